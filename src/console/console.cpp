@@ -1,0 +1,302 @@
+// The platform-independent half of the console: output buffering, the line reads and the key reads.
+#include "console/console.h"
+
+#include "console/console_reset.h"
+#include "console/platform.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// --- output ---------------------------------------------------------------------------------------------
+
+constexpr std::size_t out_capacity = 16384;
+char out_buffer[out_capacity];
+std::size_t out_size;
+
+void append(const char* data, std::size_t size) {
+    while (size > 0) {
+        if (out_size == out_capacity) out_flush();
+        std::size_t take = std::min(size, out_capacity - out_size);
+        std::memcpy(out_buffer + out_size, data, take);
+        out_size += take;
+        data += take;
+        size -= take;
+    }
+}
+
+// --- input ----------------------------------------------------------------------------------------------
+
+// What is pending of the current line: line[line_start, line_end). line_complete tells that the line end
+// (or the end of input) has been fetched, so nothing more of this line waits in the platform.
+constexpr std::size_t line_capacity = 4096;
+char line[line_capacity];
+std::size_t line_start;
+std::size_t line_end;
+bool line_complete = true;
+bool ended;
+
+std::size_t pending() { return line_end - line_start; }
+
+// Fetches the next piece of input into the line buffer: the rest of the current line, or a new line when
+// the current one has been taken whole.
+bool fetch() {
+    if (ended) return false;
+    std::memmove(line, line + line_start, pending());
+    line_end = pending();
+    line_start = 0;
+    out_flush();
+    std::size_t got = platform::read_line(line + line_end, line_capacity - line_end);
+    if (got == 0) {
+        ended = true;
+        line_complete = true;
+        return false;
+    }
+    line_end += got;
+    line_complete = line[line_end - 1] == '\n';
+    return true;
+}
+
+// The byte `ahead` places past the read position within the current line, or end_of_input when the line
+// (or the input) ends before it. With ahead 0 and the line taken whole, it waits for the next line.
+int peek(std::size_t ahead) {
+    while (pending() <= ahead) {
+        if (line_complete && pending() > 0) return end_of_input;
+        if (!fetch()) return end_of_input;
+    }
+    return static_cast<unsigned char>(line[line_start + ahead]);
+}
+
+void take(std::size_t bytes) { line_start += bytes; }
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_gbk_lead(int c) { return c >= 0x81 && c <= 0xFE; }
+bool is_gbk_trail(int c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// Skips blanks and line ends, waiting for further lines as needed. False at end of input.
+bool skip_blanks() {
+    for (;;) {
+        int c = peek(0);
+        if (c == end_of_input) return false;
+        if (!is_blank(c)) return true;
+        take(1);
+    }
+}
+
+// Digits from the read position on, taken; the count of them.
+template <typename Each>
+int take_digits(Each each) {
+    int digits = 0;
+    for (int c = peek(0); is_digit(c); c = peek(0)) {
+        each(c);
+        take(1);
+        ++digits;
+    }
+    return digits;
+}
+
+}  // namespace
+
+// --- text out -----------------------------------------------------------------------------------------------
+
+void out_printf(const char* format, ...) {
+    char formatted[1024];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(formatted, sizeof formatted, format, args);
+    va_end(args);
+    if (length <= 0) return;
+    // No text of the programs comes near the limit; a longer one is shown cut rather than overrun.
+    append(formatted, std::min(static_cast<std::size_t>(length), sizeof formatted - 1));
+}
+
+void out_puts(std::string_view text) {
+    append(text.data(), text.size());
+    append("\n", 1);
+}
+
+void out_text(std::string_view text) { append(text.data(), text.size()); }
+
+void out_putchar(char c) { append(&c, 1); }
+
+void out_repeat(char c, int times) {
+    for (int k = 0; k < times; ++k) append(&c, 1);
+}
+
+void out_flush() {
+    if (out_size == 0) return;
+    platform::write_out(out_buffer, out_size);
+    out_size = 0;
+}
+
+// --- console operations -------------------------------------------------------------------------------------
+
+void console_start() { platform::start(); }
+
+void clear_screen() {
+    out_flush();
+    platform::clear_screen();
+}
+
+void set_color(const char* code) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::size_t length = std::strlen(code);
+    int background = 0;
+    int foreground = -1;
+    if (length == 1) {
+        foreground = digit(code[0]);
+    } else if (length == 2) {
+        background = digit(code[0]);
+        foreground = digit(code[1]);
+    }
+    // The console refuses equal colours and malformed codes and keeps its colours.
+    if (background < 0 || foreground < 0 || background == foreground) return;
+    out_flush();
+    platform::set_colors(background, foreground);
+}
+
+void wait_for_key() {
+    out_flush();
+    platform::wait_for_key();
+}
+
+void sleep_ms(int milliseconds) {
+    out_flush();
+    platform::sleep_ms(milliseconds);
+}
+
+void goto_xy(int x, int y) {
+    out_flush();
+    platform::move_cursor(x, y);
+}
+
+void console_exit(int status) {
+    out_flush();
+    platform::end_process(status);
+}
+
+// --- keys ---------------------------------------------------------------------------------------------------
+
+int get_key() {
+    out_flush();
+    int key = platform::read_key();
+    if (key == end_of_input) ended = true;
+    return key;
+}
+
+// --- line reads ---------------------------------------------------------------------------------------------
+
+bool read_token(std::span<char> buffer) {
+    if (buffer.empty()) return false;
+    std::size_t kept = 0;
+    bool cut = false;
+    bool found = skip_blanks();
+    for (int c = peek(0); found && c != end_of_input && !is_blank(c); c = peek(0)) {
+        std::size_t width = 1;
+        if (is_gbk_lead(c) && is_gbk_trail(peek(1))) width = 2;
+        if (!cut && kept + width <= buffer.size() - 1) {
+            std::memcpy(buffer.data() + kept, line + line_start, width);
+            kept += width;
+        } else {
+            cut = true;  // once a character does not fit, nothing behind it is kept either
+        }
+        take(width);
+    }
+    buffer[kept] = '\0';
+    return found;
+}
+
+read_result read_int(int& value) {
+    if (!skip_blanks()) return read_result::end;
+    int c = peek(0);
+    bool negative = c == '-';
+    std::size_t sign = (c == '-' || c == '+') ? 1 : 0;
+    if (!is_digit(peek(sign))) return read_result::no_number;
+    take(sign);
+    long long magnitude = 0;
+    take_digits([&](int digit) {
+        if (magnitude <= static_cast<long long>(INT_MAX) + 1) magnitude = magnitude * 10 + (digit - '0');
+    });
+    if (negative) magnitude = -magnitude;
+    value = static_cast<int>(std::clamp<long long>(magnitude, INT_MIN, INT_MAX));
+    return read_result::ok;
+}
+
+read_result read_double(double& value) {
+    if (!skip_blanks()) return read_result::end;
+    std::size_t sign = (peek(0) == '-' || peek(0) == '+') ? 1 : 0;
+    bool starts = is_digit(peek(sign)) || (peek(sign) == '.' && is_digit(peek(sign + 1)));
+    if (!starts) return read_result::no_number;
+
+    // The digits kept are enough for every double; integer digits past them still count in the exponent.
+    char text[512];
+    std::size_t length = 0;
+    long long extra_exponent = 0;
+    auto keep = [&](int c) {
+        if (length < 400) text[length++] = static_cast<char>(c);
+        else return false;
+        return true;
+    };
+    if (sign == 1) keep(peek(0));
+    take(sign);
+    take_digits([&](int digit) {
+        if (!keep(digit)) ++extra_exponent;
+    });
+    if (peek(0) == '.') {
+        keep('.');
+        take(1);
+        take_digits([&](int digit) { keep(digit); });
+    }
+    long long exponent = 0;
+    int e = peek(0);
+    if (e == 'e' || e == 'E') {
+        std::size_t exponent_sign = (peek(1) == '-' || peek(1) == '+') ? 1 : 0;
+        if (is_digit(peek(1 + exponent_sign))) {
+            bool negative_exponent = peek(1) == '-';
+            take(1 + exponent_sign);
+            take_digits([&](int digit) {
+                if (exponent < 100000) exponent = exponent * 10 + (digit - '0');
+            });
+            if (negative_exponent) exponent = -exponent;
+        }
+    }
+    std::snprintf(text + length, sizeof text - length, "e%lld", exponent + extra_exponent);
+    value = std::strtod(text, nullptr);
+    return read_result::ok;
+}
+
+int read_char() {
+    int c = peek(0);
+    if (c != end_of_input) take(1);
+    return c;
+}
+
+void discard_input() {
+    line_start = line_end = 0;
+    while (!line_complete) {
+        if (!fetch()) break;
+        line_start = line_end = 0;
+    }
+}
+
+bool input_ended() { return ended; }
+
+// --- a fresh session in the same process ----------------------------------------------------------------------
+
+void console_reset() {
+    out_size = 0;
+    line_start = line_end = 0;
+    line_complete = true;
+    ended = false;
+}

@@ -1,0 +1,72 @@
+// The one door to the terminal: every text out and every key or line in passes through here.
+//
+// Texts are GBK bytes inside the program. Where the terminal speaks another character set the platform
+// layer converts at the door, so reads see GBK and the data file holds GBK.
+//
+// Output is buffered and written out before every sleep, key read, line read and console command.
+//
+// Line reads take standard input one line at a time and never read ahead past a line end; what a read
+// leaves of a line stays pending for the next line read. Key reads take the next key from the keyboard
+// (off a terminal: the next byte of standard input after the current line), never from a pending line.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+inline constexpr int end_of_input = -1;
+
+#if defined(__GNUC__)
+#define CONSOLE_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#else
+#define CONSOLE_PRINTF_FORMAT
+#endif
+
+// Sets up the terminal side once, before anything is shown; undone on every way out of the program.
+void console_start();
+
+// --- text out ---------------------------------------------------------------------------------------------
+void out_printf(const char* format, ...) CONSOLE_PRINTF_FORMAT;
+void out_puts(std::string_view text);   // the text and a line end
+void out_text(std::string_view text);   // the text alone
+void out_putchar(char c);
+void out_repeat(char c, int times);
+void out_flush();
+
+// --- console operations -----------------------------------------------------------------------------------
+void clear_screen();                 // blank window, cursor top left; the colours stay
+void set_color(const char* code);    // the console colour attribute: "A" (over black) or "08" (background, foreground)
+void wait_for_key();                 // the platform's "press any key" prompt, then one key
+void sleep_ms(int milliseconds);
+void goto_xy(int x, int y);          // zero-based column x, row y
+[[noreturn]] void console_exit(int status);  // restores the terminal, then ends the process
+
+// --- keys -------------------------------------------------------------------------------------------------
+// One key press, no echo, no Enter needed: 0..255, Enter 13. An arrow or function key gives two codes,
+// 224 or 0 first, then the key's scan code. end_of_input when no key can come any more.
+int get_key();
+
+// --- line reads -------------------------------------------------------------------------------------------
+enum class read_result { ok, no_number, end };
+
+// "%s": skips blanks and line ends, takes the next run of non-blank bytes. A token longer than the buffer
+// is consumed whole and kept cut to size - 1 bytes on a character boundary. At end of input the buffer
+// holds an empty text and the result is false.
+bool read_token(std::span<char> buffer);
+
+// "%d": skips blanks and line ends, takes an optionally signed decimal integer. A value past the 32-bit
+// range is held at its nearest end (INT_MIN or INT_MAX). When no number can start there, nothing is stored
+// and the input stays pending (no_number).
+read_result read_int(int& value);
+
+// "%lf": as read_int, for a decimal number with optional fraction and exponent (35, 35.5, 3.55e1, .5).
+read_result read_double(double& value);
+
+// "%c" / getchar: the next byte of the current line, a blank or line end included; end_of_input at the end.
+int read_char();
+
+// fflush(stdin): drops what is left of the current line, so the next line read waits for a new line.
+void discard_input();
+
+// True once standard input has ended; every read from then on reports the end at once.
+bool input_ended();

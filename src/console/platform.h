@@ -1,0 +1,32 @@
+// What the console needs of the platform it runs on. Each program links one implementation:
+// the POSIX terminal, the Windows console, or the tests' scripted console.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// What the command interpreter's "pause" shows before it waits.
+inline constexpr std::string_view pause_prompt = "请按任意键继续. . .";
+
+void start();
+
+// GBK bytes out, converted for the terminal where it needs it.
+void write_out(const char* bytes, std::size_t size);
+
+// The next piece of the current input line, in GBK: at most `capacity` bytes (capacity >= 256), ending
+// with the line end when the line ends within them. 0 only at end of input. Never reads past a line end.
+std::size_t read_line(char* buffer, std::size_t capacity);
+
+// One key code 0..255 without echo, or -1 at end of input.
+int read_key();
+
+void clear_screen();
+void set_colors(int background, int foreground);  // legacy console palette indexes 0..15
+void move_cursor(int x, int y);
+void wait_for_key();
+void sleep_ms(int milliseconds);
+[[noreturn]] void end_process(int status);
+
+}  // namespace platform

@@ -1,0 +1,411 @@
+// The console on a POSIX terminal: control sequences, a raw key read, and the character set of the locale.
+#include "console/platform.h"
+
+#include "console/key_sequence.h"
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iconv.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+bool output_is_terminal;
+bool input_is_terminal;
+bool input_closed;
+
+// --- character set ------------------------------------------------------------------------------------------
+
+// In a UTF-8 locale the terminal speaks UTF-8: GBK goes out as UTF-8 and what is typed comes in as GBK.
+bool utf8_terminal;
+iconv_t gbk_to_utf8 = reinterpret_cast<iconv_t>(-1);
+iconv_t utf8_to_gbk = reinterpret_cast<iconv_t>(-1);
+
+void write_all(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(STDOUT_FILENO, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // a closed or failing output: nothing more can be shown
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// Converts what it can of [in, in + size) into out and returns the bytes of `in` used. A character that has
+// no form in the target becomes '?'. An incomplete character at the end is left unused.
+std::size_t convert(iconv_t cd, const char* in, std::size_t size, char* out, std::size_t out_room, std::size_t& out_used,
+                    std::size_t (*bad_width)(const char*, std::size_t)) {
+    char* source = const_cast<char*>(in);
+    std::size_t source_left = size;
+    char* target = out;
+    std::size_t target_left = out_room;
+    while (source_left > 0 && target_left > 0) {
+        if (::iconv(cd, &source, &source_left, &target, &target_left) != static_cast<std::size_t>(-1)) break;
+        if (errno == EILSEQ) {
+            std::size_t skip = bad_width(source, source_left);
+            source += skip;
+            source_left -= skip;
+            *target++ = '?';
+            --target_left;
+        } else {
+            break;  // EINVAL: an incomplete character waits for its rest; E2BIG: the caller goes on
+        }
+    }
+    out_used = static_cast<std::size_t>(target - out);
+    return size - source_left;
+}
+
+std::size_t bad_gbk_width(const char* at, std::size_t left) {
+    unsigned char lead = static_cast<unsigned char>(at[0]);
+    return (lead >= 0x81 && lead <= 0xFE && left >= 2) ? 2 : 1;
+}
+
+std::size_t bad_utf8_width(const char*, std::size_t) { return 1; }
+
+// Bytes a UTF-8 lead byte says follow it; -1 for a byte that cannot start a character.
+int utf8_continuations(unsigned char lead) {
+    if (lead < 0x80) return 0;
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
+    return -1;
+}
+
+// A GBK lead byte left over at the end of the last write, completed by the next one.
+char carried_lead;
+bool carrying;
+
+void write_converted(const char* bytes, std::size_t size) {
+    char converted[4096];
+    while (carrying && size > 0) {
+        char pair[2] = {carried_lead, bytes[0]};
+        std::size_t used_out = 0;
+        std::size_t used = convert(gbk_to_utf8, pair, 2, converted, sizeof converted, used_out, bad_gbk_width);
+        write_all(converted, used_out);
+        carrying = false;
+        if (used == 1) {  // the lead stood alone after all ('?' written); the byte starts afresh
+            break;
+        }
+        ++bytes;
+        --size;
+    }
+    while (size > 0) {
+        std::size_t used_out = 0;
+        std::size_t used = convert(gbk_to_utf8, bytes, size, converted, sizeof converted, used_out, bad_gbk_width);
+        write_all(converted, used_out);
+        bytes += used;
+        size -= used;
+        if (used == 0 && used_out == 0) {  // an incomplete last character
+            carried_lead = bytes[0];
+            carrying = true;
+            return;
+        }
+    }
+}
+
+// --- terminal modes and colours, restored on every way out ----------------------------------------------------
+
+termios saved_modes;
+volatile std::sig_atomic_t raw_mode_on;
+termios raw_modes;
+
+// The sequence that shows the colours last set, kept whole so a signal handler can send it again.
+char colour_sequence[64];
+volatile std::sig_atomic_t colour_length;
+const char colour_reset[] = "\033]110\007\033]111\007";
+
+// Only async-signal-safe calls: these run from the signal handlers too.
+void restore_terminal() {
+    if (input_is_terminal && raw_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    if (output_is_terminal && colour_length > 0) {
+        ssize_t ignored = ::write(STDOUT_FILENO, colour_reset, sizeof colour_reset - 1);
+        (void)ignored;
+    }
+}
+
+void reapply_terminal() {
+    if (input_is_terminal && raw_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+    if (output_is_terminal && colour_length > 0) {
+        ssize_t ignored = ::write(STDOUT_FILENO, colour_sequence, static_cast<std::size_t>(colour_length));
+        (void)ignored;
+    }
+}
+
+void on_ending_signal(int signal_number) {
+    restore_terminal();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void on_stop_signal(int) {
+    int saved_errno = errno;
+    restore_terminal();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    std::raise(SIGTSTP);  // stops here until fg
+    struct sigaction again {};
+    again.sa_handler = on_stop_signal;
+    again.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &again, nullptr);
+    errno = saved_errno;
+}
+
+void on_continue_signal(int) {
+    int saved_errno = errno;
+    reapply_terminal();
+    errno = saved_errno;
+}
+
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+void restore_at_exit() {
+    restore_terminal();
+    colour_length = 0;
+}
+
+// The keyboard in non-canonical, no-echo mode for one key read; Enter gives '\r'.
+class raw_key_mode {
+public:
+    raw_key_mode() {
+        if (!input_is_terminal) return;
+        raw_modes = saved_modes;
+        raw_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw_modes.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+        raw_modes.c_cc[VMIN] = 1;
+        raw_modes.c_cc[VTIME] = 0;
+        raw_mode_on = 1;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+    }
+    raw_key_mode(const raw_key_mode&) = delete;
+    raw_key_mode& operator=(const raw_key_mode&) = delete;
+    ~raw_key_mode() {
+        if (!input_is_terminal) return;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+        raw_mode_on = 0;
+    }
+};
+
+// --- input ----------------------------------------------------------------------------------------------------
+
+// One byte of standard input, or -1 at its end. within_ms >= 0: -1 also when nothing comes in that time.
+int read_byte(int within_ms = -1) {
+    if (input_closed) return -1;
+    if (within_ms >= 0) {
+        pollfd wait{STDIN_FILENO, POLLIN, 0};
+        int ready;
+        do ready = ::poll(&wait, 1, within_ms);
+        while (ready < 0 && errno == EINTR);
+        if (ready <= 0) return -1;
+    }
+    for (;;) {
+        unsigned char byte;
+        ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got == 1) return byte;
+        if (got < 0 && errno == EINTR) continue;
+        input_closed = true;  // the end, or a terminal that went away
+        return -1;
+    }
+}
+
+// Codes of one key press not yet handed out: the second code of a two-code key, the bytes of a character.
+unsigned char queued_keys[8];
+int queued_count;
+int queued_next;
+
+void queue(const unsigned char* codes, int size) {
+    queued_count = 0;
+    queued_next = 0;
+    for (int k = 0; k < size && k < static_cast<int>(sizeof queued_keys); ++k) queued_keys[queued_count++] = codes[k];
+}
+
+// The rest of a UTF-8 character typed as one key, converted to GBK codes.
+void queue_character(unsigned char lead) {
+    char raw[4] = {static_cast<char>(lead)};
+    int length = 1;
+    int follow = utf8_continuations(lead);
+    for (int k = 0; k < follow; ++k) {
+        int next = read_byte();
+        if (next < 0) break;
+        raw[length++] = static_cast<char>(next);
+    }
+    char gbk[8];
+    std::size_t used_out = 0;
+    convert(utf8_to_gbk, raw, static_cast<std::size_t>(length), gbk, sizeof gbk, used_out, bad_utf8_width);
+    if (used_out == 0) gbk[used_out++] = '?';
+    queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(used_out));
+}
+
+// An escape sequence after Esc, as the two codes of the console's key, or a lone Esc.
+void queue_escape() {
+    char sequence[16];
+    int length = 0;
+    int next = read_byte(40);
+    if (next < 0) {
+        const unsigned char esc = 27;
+        queue(&esc, 1);
+        return;
+    }
+    sequence[length++] = static_cast<char>(next);
+    if (next == '[' || next == 'O') {
+        for (;;) {
+            int c = read_byte(40);
+            if (c < 0) break;
+            if (length < static_cast<int>(sizeof sequence)) sequence[length++] = static_cast<char>(c);
+            if (c >= 0x40 && c <= 0x7E) break;  // the final byte
+        }
+    }
+    unsigned char codes[2];
+    int size = decode_key_sequence(std::string_view(sequence, static_cast<std::size_t>(length)), codes);
+    queue(codes, size);
+}
+
+}  // namespace
+
+namespace platform {
+
+void start() {
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");  // "%lf" reads and shows a full stop in every locale
+    const char* codeset = nl_langinfo(CODESET);
+    utf8_terminal = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    if (utf8_terminal) {
+        gbk_to_utf8 = ::iconv_open("UTF-8", "GBK");
+        utf8_to_gbk = ::iconv_open("GBK", "UTF-8");
+        if (gbk_to_utf8 == reinterpret_cast<iconv_t>(-1) || utf8_to_gbk == reinterpret_cast<iconv_t>(-1))
+            utf8_terminal = false;
+    }
+    output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+    input_is_terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+
+    std::atexit(restore_at_exit);
+    install(SIGINT, on_ending_signal, 0);
+    install(SIGTERM, on_ending_signal, 0);
+    install(SIGHUP, on_ending_signal, 0);
+    install(SIGQUIT, on_ending_signal, 0);
+    install(SIGTSTP, on_stop_signal, SA_RESTART);
+    install(SIGCONT, on_continue_signal, SA_RESTART);
+}
+
+void write_out(const char* bytes, std::size_t size) {
+    if (utf8_terminal) write_converted(bytes, size);
+    else write_all(bytes, size);
+}
+
+std::size_t read_line(char* buffer, std::size_t capacity) {
+    if (!utf8_terminal) {
+        std::size_t length = 0;
+        while (length < capacity) {
+            int byte = read_byte();
+            if (byte < 0) break;
+            buffer[length++] = static_cast<char>(byte);
+            if (byte == '\n') break;
+        }
+        return length;
+    }
+    // UTF-8 is never shorter than its GBK form, so a raw piece of `capacity` bytes fits once converted.
+    // The piece ends on a whole character.
+    char raw[4096];
+    std::size_t limit = capacity < sizeof raw ? capacity : sizeof raw;
+    std::size_t length = 0;
+    int follow = 0;
+    while (length < limit) {
+        if (follow == 0 && length + 4 > limit) break;
+        int byte = read_byte();
+        if (byte < 0) break;
+        raw[length++] = static_cast<char>(byte);
+        if (follow > 0 && (byte & 0xC0) == 0x80) {
+            --follow;
+        } else {
+            int continuations = utf8_continuations(static_cast<unsigned char>(byte));
+            follow = continuations > 0 ? continuations : 0;
+        }
+        if (byte == '\n') break;
+    }
+    std::size_t converted = 0;
+    std::size_t used = convert(utf8_to_gbk, raw, length, buffer, capacity, converted, bad_utf8_width);
+    if (used < length) buffer[converted++] = '?';  // a character cut off by the end of input
+    return converted;
+}
+
+int read_key() {
+    if (queued_next < queued_count) return queued_keys[queued_next++];
+    raw_key_mode keyboard;
+    int byte = read_byte();
+    if (byte < 0) return -1;
+    if (input_is_terminal && byte == 27) {
+        queue_escape();
+    } else if (input_is_terminal && byte == 127) {
+        const unsigned char backspace = 8;  // the console's Backspace
+        queue(&backspace, 1);
+    } else if (utf8_terminal && byte >= 0x80) {
+        queue_character(static_cast<unsigned char>(byte));
+    } else {
+        return byte;
+    }
+    return queued_keys[queued_next++];
+}
+
+void clear_screen() {
+    if (output_is_terminal) write_all("\033[H\033[2J\033[3J", 11);
+    else write_all("\f", 1);
+}
+
+void set_colors(int background, int foreground) {
+    if (!output_is_terminal) return;
+    static const char* const palette[16] = {"000000", "000080", "008000", "008080", "800000", "800080",
+                                            "808000", "C0C0C0", "808080", "0000FF", "00FF00", "00FFFF",
+                                            "FF0000", "FF00FF", "FFFF00", "FFFFFF"};
+    char sequence[sizeof colour_sequence];
+    int length = std::snprintf(sequence, sizeof sequence, "\033]10;#%s\007\033]11;#%s\007", palette[foreground & 15],
+                               palette[background & 15]);
+    colour_length = 0;
+    std::memcpy(colour_sequence, sequence, static_cast<std::size_t>(length));
+    colour_length = length;
+    write_all(sequence, static_cast<std::size_t>(length));
+}
+
+void move_cursor(int x, int y) {
+    if (!output_is_terminal) return;
+    char sequence[32];
+    int length = std::snprintf(sequence, sizeof sequence, "\033[%d;%dH", y + 1, x + 1);
+    write_all(sequence, static_cast<std::size_t>(length));
+}
+
+void wait_for_key() {
+    write_out(pause_prompt.data(), pause_prompt.size());
+    read_key();
+    queued_next = queued_count;  // the pause takes the whole key press, both codes of an arrow key too
+    write_all("\n", 1);
+}
+
+void sleep_ms(int milliseconds) {
+    timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+void end_process(int status) {
+    restore_at_exit();
+    std::exit(status);
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// One book and its fixed 112-byte stored image.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+inline constexpr std::size_t text_field_size = 22;  // 21 bytes of text and the terminating zero
+inline constexpr std::size_t record_image_size = 112;
+
+struct book_information {
+    char book_name[text_field_size];
+    char book_author[text_field_size];
+    std::int32_t list_number;
+    char Press[text_field_size];
+    char time_publish[text_field_size];
+    alignas(8) double price;  // 8-aligned on every host, so the image's 4 padding bytes stand before it
+    std::int32_t flag3;       // 1 = a present book
+    std::int32_t FLAG;        // reserved, always 0
+};
+
+// The stored image: these offsets are the data file's format, shared with every copy of the program.
+namespace record_offset {
+inline constexpr std::size_t book_name = 0;
+inline constexpr std::size_t book_author = 22;
+inline constexpr std::size_t list_number = 44;
+inline constexpr std::size_t Press = 48;
+inline constexpr std::size_t time_publish = 70;
+inline constexpr std::size_t padding = 92;
+inline constexpr std::size_t price = 96;
+inline constexpr std::size_t flag3 = 104;
+inline constexpr std::size_t FLAG = 108;
+}  // namespace record_offset
+
+// The record in memory has the image's layout too, so a whole-record copy moves exactly the stored bytes.
+static_assert(offsetof(book_information, book_name) == record_offset::book_name);
+static_assert(offsetof(book_information, book_author) == record_offset::book_author);
+static_assert(offsetof(book_information, list_number) == record_offset::list_number);
+static_assert(offsetof(book_information, Press) == record_offset::Press);
+static_assert(offsetof(book_information, time_publish) == record_offset::time_publish);
+static_assert(offsetof(book_information, price) == record_offset::price);
+static_assert(offsetof(book_information, flag3) == record_offset::flag3);
+static_assert(offsetof(book_information, FLAG) == record_offset::FLAG);
+static_assert(sizeof(book_information) == record_image_size);
+static_assert(sizeof(double) == 8, "price is a 64-bit IEEE 754 number");
+
+using record_image = std::span<unsigned char, record_image_size>;
+using const_record_image = std::span<const unsigned char, record_image_size>;
+
+// Little-endian on any host; the padding is written as zero.
+void encode_record(const book_information& book, record_image image);
+
+// Takes the image unchanged but for one rule: a text field without a terminating zero is cut to 21 bytes,
+// so no later read runs past it. The padding is ignored.
+void decode_record(const_record_image image, book_information& book);

@@ -1,0 +1,27 @@
+// The book table and the program-wide variables every operation shares.
+//
+// Slot 0 never holds a book; books stand in slots 1 to `count`, a slot is live when its flag3 is 1.
+// `count` only grows during a run: load sets it, entry raises it.
+#pragma once
+
+#include "store/book_record.h"
+
+inline constexpr int full_table_slots = 1000;   // the full program and the second edition
+inline constexpr int memory_table_slots = 99;   // the memory-only edition
+
+// Each program links the table of its own size: the slots of `info` and `info1`.
+extern const int table_slots;
+inline int table_capacity() { return table_slots - 1; }  // the most books one run can hold
+
+extern book_information info[];
+extern book_information info1[];   // the sort's working table
+extern book_information exchange;  // the sort's swap buffer
+extern int count;
+
+// Scratch shared by the dialogues; no operation relies on a value another one left here.
+extern int n;
+extern int i;
+extern char name[text_field_size];
+
+// Puts every variable above back to its start value: all slots zero, every counter 0.
+void clear_book_table();

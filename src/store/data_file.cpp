@@ -1,0 +1,45 @@
+#include "store/data_file.h"
+
+#include "console/console.h"
+#include "store/book_table.h"
+#include "store/whole_file.h"
+
+#include <algorithm>
+
+namespace {
+
+// One whole file image of the fullest table any program keeps on disk.
+unsigned char file_image[(full_table_slots - 1) * record_image_size];
+
+const char* reason_text(file_error error) {
+    switch (error) {
+    case file_error::no_permission: return "没有写入权限";
+    case file_error::disk_full: return "磁盘空间不足";
+    case file_error::too_large: return "文件超出大小限制";
+    case file_error::missing_folder: return "找不到所在的文件夹";
+    default: return "无法写入数据文件";
+    }
+}
+
+}  // namespace
+
+void load() {
+    std::size_t capacity = static_cast<std::size_t>(std::min(table_capacity(), full_table_slots - 1));
+    long size = read_whole_file(data_file_name, std::span(file_image, capacity * record_image_size));
+    count = 0;
+    if (size <= 0) return;
+    std::size_t records = static_cast<std::size_t>(size) / record_image_size;
+    for (std::size_t k = 0; k < records; ++k) {
+        decode_record(const_record_image(file_image + k * record_image_size, record_image_size), info[k + 1]);
+        ++count;
+    }
+}
+
+void save(int N) {
+    N = std::clamp(N, 0, count);
+    for (int slot = 1; slot <= N; ++slot)
+        encode_record(info[slot], record_image(file_image + (slot - 1) * record_image_size, record_image_size));
+    file_error error = replace_whole_file(
+        data_file_name, std::span<const unsigned char>(file_image, static_cast<std::size_t>(N) * record_image_size));
+    if (error != file_error::none) out_printf("保存失败：%s，图书信息仍在内存中。\n", reason_text(error));
+}

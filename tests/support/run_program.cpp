@@ -1,0 +1,117 @@
+#include "support/run_program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+program_run run_program(const std::string& program, std::string_view input, const std::string& folder,
+                        const std::vector<std::string>& environment, int timeout_seconds) {
+    int to_child[2], from_child[2], errors_from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(errors_from_child) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(to_child[0], STDIN_FILENO);
+        dup2(from_child[1], STDOUT_FILENO);
+        dup2(errors_from_child[1], STDERR_FILENO);
+        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors_from_child[0], errors_from_child[1]})
+            close(fd);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+        std::vector<char*> envp;
+        for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    close(errors_from_child[1]);
+    fcntl(to_child[1], F_SETFL, O_NONBLOCK);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    program_run run;
+    std::size_t written = 0;
+    bool input_open = true;
+    if (input.empty()) {
+        close(to_child[1]);
+        input_open = false;
+    }
+    bool out_open = true, err_open = true;
+    time_t deadline = time(nullptr) + timeout_seconds;
+    while (out_open || err_open) {
+        pollfd fds[3];
+        int count = 0;
+        int out_index = -1, err_index = -1, in_index = -1;
+        if (out_open) { out_index = count; fds[count++] = {from_child[0], POLLIN, 0}; }
+        if (err_open) { err_index = count; fds[count++] = {errors_from_child[0], POLLIN, 0}; }
+        if (input_open) { in_index = count; fds[count++] = {to_child[1], POLLOUT, 0}; }
+        int ready = poll(fds, count, 1000);
+        if (ready < 0 && errno != EINTR) break;
+        if (time(nullptr) > deadline) {
+            kill(child, SIGKILL);
+            break;
+        }
+        char buffer[65536];
+        if (out_index >= 0 && (fds[out_index].revents & (POLLIN | POLLHUP))) {
+            ssize_t got = read(from_child[0], buffer, sizeof buffer);
+            if (got > 0) run.output.append(buffer, static_cast<std::size_t>(got));
+            else out_open = false;
+        }
+        if (err_index >= 0 && (fds[err_index].revents & (POLLIN | POLLHUP))) {
+            ssize_t got = read(errors_from_child[0], buffer, sizeof buffer);
+            if (got > 0) run.errors.append(buffer, static_cast<std::size_t>(got));
+            else err_open = false;
+        }
+        if (in_index >= 0 && (fds[in_index].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t put = write(to_child[1], input.data() + written, input.size() - written);
+            if (put > 0) written += static_cast<std::size_t>(put);
+            if (put < 0 && errno != EAGAIN) written = input.size();
+            if (written == input.size()) {
+                close(to_child[1]);
+                input_open = false;
+            }
+        }
+    }
+    if (input_open) close(to_child[1]);
+    close(from_child[0]);
+    close(errors_from_child[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+scratch_folder::scratch_folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vandrel-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path_ = made != nullptr ? made : pattern;
+}
+
+scratch_folder::~scratch_folder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file_bytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool file_exists(const std::string& path) { return std::filesystem::exists(path); }

@@ -1,0 +1,39 @@
+// A console for tests: it serves a script of typed input, records every event in order, and does not
+// really sleep. Its output is what the programs write when standard output is not a terminal: a clear is
+// a form feed, colours and cursor moves write nothing (they are recorded as events).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_console {
+
+struct event {
+    enum kind_t { text, clear, colour, cursor, pause, sleep, key_read, line_read, exit } kind;
+    std::string bytes;  // text: the bytes written
+    int a = 0;         // colour: background; cursor: x; sleep: milliseconds; exit: status
+    int b = 0;         // colour: foreground; cursor: y
+};
+
+// Thrown where the program would end the process.
+struct program_ended {
+    int status;
+};
+
+// Starts a fresh session: `input` is what will be typed (keys and lines alike, as piped in); the events
+// and the console's pending input are forgotten.
+void reset(std::string_view input);
+
+const std::vector<event>& events();
+
+// Every text written, with a form feed for each clear and "请按任意键继续. . ." and a line end for each pause.
+std::string output();
+
+// The total of all sleeps, in milliseconds.
+int slept_ms();
+
+// The input not yet taken.
+std::string_view unread_input();
+
+}  // namespace test_console

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# vandrel in a real terminal (tmux): the menu stands on the screen as drawn, keys are read without echo,
+# and whichever way the program ends, the terminal's modes are as they were before it started.
+set -u
+program=$(realpath "$1")
+command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# One run: start the program in a pane under a shell that records `stty -g` before and after, then end it
+# with what "$1" sends (a key to tmux, or a signal from outside).
+run_case() {
+    local name=$1 ending=$2
+    rm -f "$work"/before "$work"/after "$work"/status
+    tmux -S "$socket" new-session -d -x 200 -y 50 -s "$name" \
+        "cd '$work' && export LC_ALL=C.UTF-8 && trap true INT TERM HUP; stty -g > before; '$program'; echo \$? > status; stty -g > after; sleep 30"
+    local shown=""
+    for _ in $(seq 50); do
+        shown=$(tmux -S "$socket" capture-pane -p -t "$name")
+        [[ $shown == *"8.退出系统"* ]] && break
+        sleep 0.1
+    done
+    [[ $shown == *"图	 书	 信	 息	 管	 理	 系	 统"* || $shown == *"图       书"* || $shown == *"图"*"书"*"信"*"息"* ]] ||
+        fail "$name: the title is not on the screen"
+    [[ $shown == *"1.录入图书信息"* && $shown == *"8.退出系统"* ]] || fail "$name: the menu items are not on the screen"
+    [[ $shown == *"$(printf '%120s' '' | tr ' ' '*')"* ]] || fail "$name: the rule of 120 asterisks is missing"
+
+    # A key without an action redraws the menu and is never shown.
+    tmux -S "$socket" send-keys -t "$name" q
+    sleep 0.3
+    shown=$(tmux -S "$socket" capture-pane -p -t "$name")
+    [[ $(grep -c '8.退出系统' <<<"$shown") == 1 ]] || fail "$name: the menu is not drawn once on a cleared screen"
+    [[ $shown != *q* ]] || fail "$name: the key pressed was echoed"
+
+    case $ending in
+    ctrl-c) tmux -S "$socket" send-keys -t "$name" C-c ;;
+    *) pkill "-$ending" -f "^$program\$" ;;
+    esac
+    for _ in $(seq 50); do [[ -f $work/after ]] && break; sleep 0.1; done
+    if [[ ! -f $work/after ]]; then
+        fail "$name: the program did not end"
+    elif ! cmp -s "$work/before" "$work/after"; then
+        fail "$name: terminal modes differ: $(cat "$work/before") / $(cat "$work/after")"
+    fi
+    tmux -S "$socket" kill-session -t "$name" 2>/dev/null
+}
+
+run_case interrupt ctrl-c
+run_case terminate TERM
+run_case hangup HUP
+
+if ((failures > 0)); then exit 1; fi
+echo "terminal session: all cases passed"
