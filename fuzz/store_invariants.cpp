@@ -35,10 +35,8 @@ bool same_text(const char (&a)[text_field_size], const char (&b)[text_field_size
 }
 
 bool all_zero(const void* bytes, std::size_t size) {
-    const unsigned char* at = static_cast<const unsigned char*>(bytes);
-    for (std::size_t k = 0; k < size; ++k)
-        if (at[k] != 0) return false;
-    return true;
+    static const unsigned char zeros[full_table_slots * sizeof(book_information)] = {};
+    return size <= sizeof zeros && std::memcmp(bytes, zeros, size) == 0;
 }
 
 }  // namespace
@@ -66,7 +64,7 @@ bool same_book(const book_information& a, const book_information& b) {
 
 void check_table_sound() {
     check(count >= 0 && count <= table_capacity(), "count outside 0 to the table's capacity");
-    for (int slot = 0; slot < table_slots; ++slot) {
+    for (int slot = 1; slot <= count; ++slot) {
         const book_information& book = info[slot];
         check(ended(book.book_name) && ended(book.book_author) && ended(book.Press) && ended(book.time_publish),
               "a text field not ended within its 22 bytes");
@@ -75,8 +73,13 @@ void check_table_sound() {
 
 void check_untouched_above(int highest) {
     check(all_zero(&info[0], sizeof info[0]), "slot 0 holds something");
-    for (int slot = highest + 1; slot < table_slots; ++slot)
-        check(all_zero(&info[slot], sizeof info[slot]), "a slot above count holds something");
+    if (highest + 1 < table_slots)
+        check(all_zero(&info[highest + 1], static_cast<std::size_t>(table_slots - highest - 1) * sizeof info[0]),
+              "a slot above count holds something");
+}
+
+void check_flags_zero(int highest) {
+    for (int slot = 1; slot <= highest; ++slot) check(info[slot].FLAG == 0, "FLAG of a record is not zero");
 }
 
 void check_file_sound(std::string_view file, bool program_made) {

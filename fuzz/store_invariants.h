@@ -13,11 +13,14 @@ book_information stored_book(std::string_view file, std::size_t k);
 // The same book: texts equal up to their terminating zero, numbers with the same bits, the same flags.
 bool same_book(const book_information& a, const book_information& b);
 
-// 0 <= count <= capacity, and every text field of every slot ends within its 22 bytes.
+// 0 <= count <= capacity, and every text field of slots 1 to count ends within its 22 bytes.
 void check_table_sound();
 
 // Slot 0 and every slot above `highest` hold nothing but zero bytes.
 void check_untouched_above(int highest);
+
+// FLAG is 0 in slots 1 to `highest`.
+void check_flags_zero(int highest);
 
 // A whole number of records, no more than the table holds, every text ended within its field, the
 // padding zero; with program_made, FLAG zero too.
