@@ -160,6 +160,9 @@ if await_file "$dir/stopped"; then
     shown=$(tm capture-pane -p -t "$case_name")
     [[ $(grep -c '8.退出系统' <<<"$shown") == 1 ]] || fail "after fg a key does not redraw the menu"
     [[ $shown != *q* ]] || fail "after fg the key pressed was echoed"
+    set_at=$(last_offset "$dir/screen" "$colour_set")
+    reset_at=$(last_offset "$dir/screen" "$colour_reset")
+    ((set_at < 0 || set_at > reset_at)) || fail "after fg the program's colours are not set again"
     tm send-keys -t "$case_name" C-c
     check_ended 130
 else
