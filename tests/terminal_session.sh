@@ -17,7 +17,7 @@ run_case() {
     local name=$1 ending=$2
     rm -f "$work"/before "$work"/after "$work"/status
     tmux -S "$socket" new-session -d -x 200 -y 50 -s "$name" \
-        "cd '$work' && export LC_ALL=C.UTF-8 && trap true INT TERM HUP; stty -g > before; '$program'; echo \$? > status; stty -g > after; sleep 30"
+        "cd '$work' && export LC_ALL=C.UTF-8 && trap true INT TERM HUP; stty -g > before; '$program'; echo \$? > status; stty -g > after.part; mv after.part after; sleep 30"
     local shown=""
     for _ in $(seq 50); do
         shown=$(tmux -S "$socket" capture-pane -p -t "$name")
