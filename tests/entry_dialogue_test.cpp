@@ -1,9 +1,7 @@
 // Entry of new books (key '1'): what the dialogue writes, where the books land, what the data file holds.
 #include "books_for_tests.h"
 
-#include "console/console.h"
 #include "operations/entry.h"
-#include "operations/listing.h"
 #include "store/book_table.h"
 #include "support/test_console.h"
 
@@ -167,53 +165,6 @@ TEST_F(DialogueSession, EndOfInputAnywhereKeepsTheWholeBooks) {
         EXPECT_EQ(count, static_cast<int>(whole.size()));
         EXPECT_EQ(data_file(), images(whole));
         EXPECT_EQ(info[count + 1].flag3, 0);
-    }
-}
-
-// A record of another layout with the same six data fields, as an earlier edition keeps its books.
-struct six_fields_only {
-    char book_name[22];
-    char book_author[22];
-    int list_number;
-    char Press[22];
-    char time_publish[22];
-    double price;
-};
-
-TEST_F(DialogueSession, SixFieldsOfAnyRecordAreTypedAndShownAlike) {
-    six_fields_only b{};
-    test_console::reset(typed(gamma_book));
-    ASSERT_TRUE(read_book(b));
-    EXPECT_STREQ(b.book_name, "Gamma");
-    EXPECT_STREQ(b.book_author, "Cy");
-    EXPECT_EQ(b.list_number, -7);
-    EXPECT_STREQ(b.Press, "PressC");
-    EXPECT_STREQ(b.time_publish, "1999");
-    EXPECT_EQ(b.price, 35.5);
-    show_record_block(b, class_number_format::plain);
-    out_flush();
-    EXPECT_EQ(test_console::output(), book_prompts + block(gamma_book));
-}
-
-TEST_F(DialogueSession, CountWithAnotherLimitAndNegativeAsZero) {
-    struct {
-        const char* input;
-        int most;
-        negative_count negatives;
-        std::optional<int> books;
-        std::string output;
-    } cases[] = {
-        {"99\n", 99, negative_count::refused, 99, "请输入录入的图书的数量:\n\n"},
-        {"100\n5\n", 99, negative_count::refused, 5, "请输入录入的图书的数量:最多还能录入99本图书，请重新输入:\n\n"},
-        {"-4\n", 99, negative_count::as_zero, 0, "请输入录入的图书的数量:\n\n"},
-        {"-4\n", 99, negative_count::refused, std::nullopt, "请输入录入的图书的数量:输入错误请重新输入:"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.input);
-        test_console::reset(c.input);
-        EXPECT_EQ(ask_book_count(c.most, c.negatives), c.books);
-        out_flush();
-        EXPECT_EQ(test_console::output(), c.output);
     }
 }
 

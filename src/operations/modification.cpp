@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "operations/field_reads.h"
-#include "operations/listing.h"
+#include "operations/record_display.h"
 #include "operations/search.h"
 #include "store/book_table.h"
 #include "store/data_file.h"

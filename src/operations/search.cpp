@@ -1,7 +1,7 @@
 #include "operations/search.h"
 
 #include "console/console.h"
-#include "operations/listing.h"
+#include "operations/record_display.h"
 #include "store/book_table.h"
 
 #include <string_view>
