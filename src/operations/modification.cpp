@@ -34,6 +34,7 @@ bool find_book_to_change() {
     }
 }
 
+// The fields with the numbers to choose them by.
 void show_fields(const book_information& book) {
     out_puts("请确认:");
     show_text_line("\t1.书名:", field_text(book.book_name));
@@ -92,8 +93,8 @@ bool modify_book() {
         read_char();  // the end of the line the number stood on
         if (!change_field(num, book)) return true;
         out_puts("\n是否继续\n1.是\t0.否\n");
-        read_result result = read_int(flag);
-        if (result == read_result::end) return true;
+        // An answer that is not a number keeps the last one, which is never 0 here, and stays pending.
+        if (read_int(flag) == read_result::end) return true;
         if (flag == 0) return true;
         out_text("请选择需要修改的信息编号:");
     }

@@ -39,7 +39,8 @@ void merge_runs(const book_information* from, book_information* to, int begin, i
 }
 
 // Orders info1[1..live] by class number, stably, into info[1..live]. Those slots of the table are free
-// for the work: every one of them is overwritten by a sorted book in the end.
+// for the work: every one of them is overwritten by a sorted book in the end. A bottom-up merge gives the
+// same order as passes of neighbour exchanges, in live * log(live) record moves instead of live squared.
 void order_into_table(int live) {
     book_information* from = info1 + 1;
     book_information* to = info + 1;
@@ -68,6 +69,7 @@ int sort_books(int slots) {
     for (int slot = 1; slot <= live; ++slot) info[slot].flag3 = 1;
     return live;
 }
+
 void sort(int slots) {
     int live = sort_books(slots);
     save(live);
