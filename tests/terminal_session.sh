@@ -17,7 +17,7 @@ run_case() {
     local name=$1 ending=$2
     rm -f "$work"/before "$work"/after "$work"/status
     tmux -S "$socket" new-session -d -x 200 -y 50 -s "$name" \
-        "cd '$work' && export LC_ALL=C.UTF-8 && trap true INT TERM HUP; stty -g > before; '$program'; echo \$? > status; stty -g > after; sleep 30"
+        "cd '$work' && export LC_ALL=C.UTF-8 && trap true INT TERM HUP; stty -g > before; '$program'; echo \$? > status; stty -g > after.part; mv after.part after; sleep 30"
     local shown=""
     for _ in $(seq 50); do
         shown=$(tmux -S "$socket" capture-pane -p -t "$name")
@@ -38,7 +38,8 @@ run_case() {
 
     case $ending in
     ctrl-c) tmux -S "$socket" send-keys -t "$name" C-c ;;
-    *) pkill "-$ending" -f "^$program\$" ;;
+    *)  # only the program of this pane: other tests may be running the same program meanwhile
+        pkill "-$ending" -P "$(tmux -S "$socket" display-message -p -t "$name" '#{pane_pid}')" -f "^$program\$" ;;
     esac
     for _ in $(seq 50); do [[ -f $work/after ]] && break; sleep 0.1; done
     if [[ ! -f $work/after ]]; then

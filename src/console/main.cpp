@@ -1,10 +1,30 @@
 // vandrel: the full program.
 #include "console/console.h"
 #include "console/menu.h"
+#include "console/menu_keys.h"
+#include "operations/deletion.h"
+#include "operations/entry.h"
+#include "operations/modification.h"
+#include "operations/sorting.h"
+#include "store/book_table.h"
 #include "store/data_file.h"
+
+namespace {
+
+constexpr menu_key vandrel_keys[] = {
+    {'1', record},
+    {'2', list_books},
+    {'3', search_by_title},
+    {'4', search_by_author},
+    {'5', [] { sort(count); }},
+    {'6', Delete_list},
+    {'7', modify},
+};
+
+}  // namespace
 
 int main() {
     console_start();
     load();
-    menu_loop(menu, {});
+    menu_loop(menu, vandrel_keys);
 }
