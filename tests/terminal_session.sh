@@ -38,7 +38,10 @@ run_case() {
 
     case $ending in
     ctrl-c) tmux -S "$socket" send-keys -t "$name" C-c ;;
-    *) pkill "-$ending" -f "^$program\$" ;;
+    *) # only the program of this pane: other runs of it may be going on beside this one
+        local shell_pid
+        shell_pid=$(tmux -S "$socket" display-message -p -t "$name" '#{pane_pid}')
+        kill "-$ending" $(pgrep -P "$shell_pid" -f "^$program\$") ;;
     esac
     for _ in $(seq 50); do [[ -f $work/after ]] && break; sleep 0.1; done
     if [[ ! -f $work/after ]]; then
