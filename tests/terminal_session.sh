@@ -36,8 +36,11 @@ run_case() {
     tmux -S "$socket" send-keys -t "$name" 111111
     wait_for "$name" "密码错误" 50 || fail "$name: a wrong password was not refused"
     tmux -S "$socket" send-keys -t "$name" 12
-    sleep 0.3
-    shown=$(tmux -S "$socket" capture-pane -p -t "$name")
+    for _ in $(seq 50); do
+        shown=$(tmux -S "$socket" capture-pane -p -t "$name")
+        [[ $(sed -n 4p <<<"$shown") == "     **" ]] && break
+        sleep 0.1
+    done
     [[ $(sed -n 4p <<<"$shown") == "     **" ]] || fail "$name: row 3 is not the second attempt's stars at column 5: '$(sed -n 4p <<<"$shown")'"
     [[ $(tmux -S "$socket" display-message -p -t "$name" '#{cursor_x},#{cursor_y}') == "7,3" ]] ||
         fail "$name: the cursor does not follow the stars on row 3"
@@ -64,8 +67,8 @@ run_case() {
         shell_pid=$(tmux -S "$socket" display-message -p -t "$name" '#{pane_pid}')
         kill "-$ending" $(pgrep -P "$shell_pid" -f "^$program\$") ;;
     esac
-    for _ in $(seq 80); do [[ -f $work/after ]] && break; sleep 0.1; done
-    if [[ ! -f $work/after ]]; then
+    for _ in $(seq 80); do [[ -s $work/after ]] && break; sleep 0.1; done  # -s: stty has written it
+    if [[ ! -s $work/after ]]; then
         fail "$name: the program did not end"
     elif ! cmp -s "$work/before" "$work/after"; then
         fail "$name: terminal modes differ: $(cat "$work/before") / $(cat "$work/after")"
