@@ -5,6 +5,7 @@
 #include "console/password_setting.h"
 #include "console/screens.h"
 #include "event_trace.h"
+#include "scratch_folder_test.h"
 #include "support/run_program.h"
 #include "support/test_console.h"
 
@@ -22,14 +23,8 @@ const std::string success = "\n     登录成功\n     请稍后.........\f";
 const std::string failure = "\n     密码错误，请重新输入:\n";
 
 // Every case runs in a folder of its own, where the setting file is what the case makes of it.
-class LoginTest : public ::testing::Test {
+class LoginTest : public in_scratch_folder {
 protected:
-    void SetUp() override {
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-    }
-    void TearDown() override { std::filesystem::current_path(home_); }
-
     // Runs Login on the typed keys; the exit status when it ended the program, -1 when it returned.
     static int login(const std::string& keys) {
         test_console::reset(keys);
@@ -40,9 +35,6 @@ protected:
         }
         return -1;
     }
-
-    scratch_folder folder_;
-    std::filesystem::path home_;
 };
 
 struct attempt {

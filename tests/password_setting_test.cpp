@@ -1,6 +1,7 @@
 // The password setting file and the hashing behind it.
 #include "console/password_hash.h"
 #include "console/password_setting.h"
+#include "scratch_folder_test.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,7 @@
 
 namespace {
 
-class PasswordSettingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-    }
-    void TearDown() override { std::filesystem::current_path(home_); }
-
-    scratch_folder folder_;
-    std::filesystem::path home_;
-};
+using PasswordSettingTest = in_scratch_folder;
 
 TEST_F(PasswordSettingTest, WithoutAFileTheDefaultAccepts123456Only) {
     ASSERT_EQ(load_password_setting(), setting_state::ready);

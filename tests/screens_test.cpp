@@ -63,8 +63,6 @@ TEST(Welcome, VandrelGreetingBytes) {
               "\n\n\n\n\n   \t\t 欢\t 迎\t 来\t 到\t 图\t 书\t 信\t 息\t 管\t 理\t 系\t 统\n");
 }
 
-constexpr const char* credit_start = "\t\t\t\t\t\t\t\t\t\t-";
-
 TEST(Farewell, PlaysColourSleepTextThenTheCreditLineAndEndsWithStatusZero) {
     test_console::reset("");
     int status = -1;
@@ -85,20 +83,20 @@ TEST(Farewell, PlaysColourSleepTextThenTheCreditLineAndEndsWithStatusZero) {
         expected.push_back("sleep 200");
         expected.push_back("text " + std::string(step.text));
     }
-    expected.back() += "\n\n\n\n\n\n\n\n";
+    // Eight line ends, then the credit line: ten tabs, "-" and a text of our own, no line end after it.
+    expected.back() += "\n\n\n\n\n\n\n\n\t\t\t\t\t\t\t\t\t\t-";
     expected.push_back("sleep 2000");
     expected.push_back("exit 0");
 
     std::vector<std::string> trace = event_trace();
     ASSERT_EQ(trace.size(), expected.size());
-    // The credit line is on the screen, without a line end, before the last pause.
-    std::string& last_text = trace[trace.size() - 3];
-    std::size_t credit = last_text.find(credit_start, expected[trace.size() - 3].size());
-    ASSERT_EQ(credit, expected[trace.size() - 3].size()) << last_text;
-    std::string credit_text = last_text.substr(credit + std::string(credit_start).size());
+    std::string& shown_last = trace[trace.size() - 3];
+    const std::string& credit_start = expected[trace.size() - 3];
+    ASSERT_TRUE(shown_last.starts_with(credit_start)) << shown_last;
+    std::string credit_text = shown_last.substr(credit_start.size());
     EXPECT_FALSE(credit_text.empty());
     EXPECT_EQ(credit_text.find_first_of("\n\t"), std::string::npos);
-    last_text.resize(credit);
+    shown_last = credit_start;
     EXPECT_EQ(trace, expected);
 
     EXPECT_EQ(test_console::slept_ms(), 3400);
