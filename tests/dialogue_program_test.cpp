@@ -11,13 +11,18 @@ namespace {
 
 const std::string program = VANDREL_PROGRAM;
 
-// What stood on the screen between two clears: [0] before the first, [1] the first menu, and so on.
+// Every session opens with the default password, typed as six keys.
+const std::string login_keys = "123456";
+
+// What stood on the screen between two clears once the login was done: [0] the greeting, [1] the first
+// menu, and so on. The login's own screen and the blank one it leaves are left out.
 std::vector<std::string> screens(const std::string& output) {
     std::vector<std::string> all{""};
     for (char c : output) {
         if (c == '\f') all.emplace_back();
         else all.back() += c;
     }
+    if (all.size() >= 3) all.erase(all.begin() + 1, all.begin() + 3);
     return all;
 }
 
@@ -30,7 +35,7 @@ std::string listing(const std::vector<book>& books) {
 class ProgramSession : public ::testing::Test {
 protected:
     program_run start(const std::string& input) {
-        program_run run = run_program(program, input, folder_.path());
+        program_run run = run_program(program, login_keys + input, folder_.path());
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.errors, "");
         return run;
@@ -113,7 +118,7 @@ TEST_F(ProgramSession, MenuComesBackAfterEachDialogue) {
 
 TEST_F(ProgramSession, Utf8TerminalStoresTypedChineseAsGbk) {
     program_run run = run_program(program,
-                                  "1" "1\n" + std::string(reinterpret_cast<const char*>(u8"红楼梦\n曹雪芹\n1\n人民文学出版社\n1982年\n59.7\n")),
+                                  login_keys + "1" "1\n" + std::string(reinterpret_cast<const char*>(u8"红楼梦\n曹雪芹\n1\n人民文学出版社\n1982年\n59.7\n")),
                                   folder_.path(), {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(data_file(), images({chinese}));

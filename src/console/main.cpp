@@ -1,5 +1,6 @@
 // vandrel: the full program.
 #include "console/console.h"
+#include "console/login.h"
 #include "console/menu.h"
 #include "console/menu_keys.h"
 #include "operations/deletion.h"
@@ -7,6 +8,7 @@
 #include "operations/modification.h"
 #include "operations/sorting.h"
 #include "store/book_table.h"
+#include "console/screens.h"
 #include "store/data_file.h"
 
 namespace {
@@ -19,6 +21,7 @@ constexpr menu_key vandrel_keys[] = {
     {'5', [] { sort(count); }},
     {'6', Delete_list},
     {'7', modify},
+    {'8', quit},
 };
 
 }  // namespace
@@ -26,5 +29,7 @@ constexpr menu_key vandrel_keys[] = {
 int main() {
     console_start();
     load();
+    welcome();
+    Login();
     menu_loop(menu, vandrel_keys);
 }
