@@ -90,16 +90,13 @@ EOF
 
 # Past the password gate, if there is one, to the menu.
 reach_menu() {
+    local shown
     for _ in $(seq 200); do
-        local shown
         shown=$(tm capture-pane -p -t "$case_name")
-        [[ $shown == *"8.退出系统"* ]] && break
-        if [[ $shown == *"请输入六位数密码"* ]]; then
-            tm send-keys -t "$case_name" 1 2 3 4 5 6
-            sleep 0.3
-        fi
+        [[ $shown == *"8.退出系统"* || $shown == *"请输入六位数密码"* ]] && break
         sleep 0.05
     done
+    [[ $shown == *"请输入六位数密码"* ]] && tm send-keys -t "$case_name" 1 2 3 4 5 6
     await_screen "8.退出系统" || fail "the menu did not come"
 }
 
