@@ -2,7 +2,7 @@
 // what is typed (keys and lines alike), over the scripted console.
 //
 // Input: one byte that picks the catalogue the session starts with and whether the harness types the
-// password of a fresh installation first, then the typed bytes. Each time the program asks for a key or a
+// password first, then the typed bytes. Each time the program asks for a key or a
 // line, the store's rules are checked: `count` within the table and never lower, every text ended within
 // its field, FLAG 0 everywhere (every record here is the program's own), nothing above `count` or in slot 0,
 // no temporary file, and the data file a whole number of records with zero padding. After every save the
@@ -29,6 +29,10 @@ int vandrel_main();
 namespace {
 
 const std::string temporary_file = std::string(data_file_name) + ".tmp";
+
+// The password setting of every session: "123456" hashed by the same method as a fresh installation's,
+// at its lowest cost, so that a login takes a millisecond or two instead of tens.
+constexpr const char password_setting[] = "$y$j75$/lmo9Sl2.8O.M8icjFthe1$inKGe9Q/Lr4c/gwL9XaZNzBoUnjRZ3VYdX2/dLQHaD1\n";
 
 // --- the catalogue a session starts with ----------------------------------------------------------------
 
@@ -124,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool type_password = (data[0] & 4) == 0;
     std::string start = starting_file(choice);
     if (!start.empty()) write_file_bytes(data_file_name, start);
+    write_file_bytes("vandrel.passwd", password_setting);
     std::string typed = type_password ? "123456" : "";
     typed.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
