@@ -90,10 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_file_sound(saved);
     check(!file_exists(std::string(data_file_name) + ".tmp"), "a save left its temporary file");
 
-    clear_book_table();
-    load();
-    check(count == static_cast<int>(loaded.size()), "the saved file loads to another count");
-    for (std::size_t k = 0; k < loaded.size(); ++k)
-        check(same_book(info[k + 1], loaded[k]), "a record changed through a save and a load");
+    check_reload_gives(loaded);
     return 0;
 }

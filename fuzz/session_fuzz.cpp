@@ -147,11 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test_console::on_each_input(nullptr);
     check_between_inputs();
 
-    // A fresh start finds every book of the last save.
-    clear_book_table();
-    load();
-    check(count == static_cast<int>(last_saved.size()), "a reload finds another number of records than saved");
-    for (std::size_t k = 0; k < last_saved.size(); ++k)
-        check(same_book(info[k + 1], last_saved[k]), "a reload gives back another book than was saved");
+    check_reload_gives(last_saved);  // a fresh start finds every book of the last save
     return 0;
 }

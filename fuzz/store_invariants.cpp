@@ -2,6 +2,7 @@
 
 #include "fuzz_support.h"
 #include "store/book_table.h"
+#include "store/data_file.h"
 
 #include <cstdint>
 #include <cstring>
@@ -94,4 +95,12 @@ void check_file_sound(std::string_view file, bool program_made) {
         check(all_zero(image.data() + 92, 4), "the padding of a stored record is not zero");
         if (program_made) check(all_zero(image.data() + 108, 4), "FLAG of a record the program made is not zero");
     }
+}
+
+void check_reload_gives(const std::vector<book_information>& books) {
+    clear_book_table();
+    load();
+    check(count == static_cast<int>(books.size()), "a reload finds another number of records than saved");
+    for (std::size_t k = 0; k < books.size(); ++k)
+        check(same_book(info[k + 1], books[k]), "a reload gives back another book than was saved");
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 // Record k (from 0) of a data file's bytes, read field by field from its offsets; a text without a
 // terminating zero is taken as its first 21 bytes.
@@ -25,3 +26,6 @@ void check_flags_zero(int highest);
 // A whole number of records, no more than the table holds, every text ended within its field, the
 // padding zero; with program_made, FLAG zero too.
 void check_file_sound(std::string_view file, bool program_made = false);
+
+// A fresh start (an empty table, then `load`) gives back exactly these books in slots 1 on.
+void check_reload_gives(const std::vector<book_information>& books);
