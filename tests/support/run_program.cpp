@@ -115,3 +115,86 @@ void write_file_bytes(const std::string& path, std::string_view bytes) {
 }
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+program_in_progress::program_in_progress(const std::string& program, const std::string& folder,
+                                         const std::vector<std::string>& environment) {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(to_child[0], STDIN_FILENO);
+        dup2(from_child[1], STDOUT_FILENO);
+        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+        std::vector<char*> envp;
+        for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    input_ = to_child[1];
+    output_fd_ = from_child[0];
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+program_in_progress::~program_in_progress() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        finish();
+    }
+}
+
+void program_in_progress::type(std::string_view input) {
+    while (!input.empty() && input_ >= 0) {
+        ssize_t put = write(input_, input.data(), input.size());
+        if (put <= 0) break;
+        input.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
+void program_in_progress::read_available(int wait_ms) {
+    if (output_fd_ < 0) return;
+    pollfd ready{output_fd_, POLLIN, 0};
+    if (poll(&ready, 1, wait_ms) <= 0) return;
+    char buffer[65536];
+    ssize_t got = read(output_fd_, buffer, sizeof buffer);
+    if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
+    else {
+        close(output_fd_);
+        output_fd_ = -1;
+    }
+}
+
+bool program_in_progress::wait_for(std::string_view text, int times, int timeout_seconds) {
+    auto found = [&] {
+        int seen = 0;
+        for (std::size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + text.size()))
+            ++seen;
+        return seen >= times;
+    };
+    time_t deadline = time(nullptr) + timeout_seconds;
+    while (!found()) {
+        if (time(nullptr) > deadline || output_fd_ < 0) return found();
+        read_available(100);
+    }
+    return true;
+}
+
+int program_in_progress::finish() {
+    if (input_ >= 0) {
+        close(input_);
+        input_ = -1;
+    }
+    time_t deadline = time(nullptr) + 60;
+    while (output_fd_ >= 0) {
+        if (time(nullptr) > deadline) kill(pid_, SIGKILL);
+        read_available(1000);
+    }
+    int status = 0;
+    if (pid_ > 0) waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
