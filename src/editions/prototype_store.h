@@ -19,12 +19,7 @@ struct book_information {
 
 inline constexpr std::size_t record_image_size = 104;
 
-static_assert(offsetof(book_information, book_name) == record_offset::book_name);
-static_assert(offsetof(book_information, book_author) == record_offset::book_author);
-static_assert(offsetof(book_information, list_number) == record_offset::list_number);
-static_assert(offsetof(book_information, Press) == record_offset::Press);
-static_assert(offsetof(book_information, time_publish) == record_offset::time_publish);
-static_assert(offsetof(book_information, price) == record_offset::price);
+static_assert(data_fields_at_image_offsets<book_information>());
 static_assert(sizeof(book_information) == record_image_size);
 
 inline constexpr int table_slots = 99;

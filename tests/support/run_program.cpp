@@ -13,28 +13,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// Starts `program` in `folder` with only the given environment, its standard input, output and errors on
+// the given descriptors; the parent's ends of the pipes are closed in the child.
+pid_t start_child(const std::string& program, const std::string& folder, const std::vector<std::string>& environment,
+                  int input, int output, int errors, std::initializer_list<int> parent_ends) {
+    pid_t child = fork();
+    if (child != 0) {
+        if (input != STDIN_FILENO) close(input);
+        if (output != STDOUT_FILENO) close(output);
+        if (errors != STDERR_FILENO) close(errors);
+        return child;
+    }
+    dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
+    for (int fd : parent_ends) close(fd);
+    for (int fd : {input, output, errors})
+        if (fd > STDERR_FILENO) close(fd);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+}  // namespace
+
 program_run run_program(const std::string& program, std::string_view input, const std::string& folder,
                         const std::vector<std::string>& environment, int timeout_seconds) {
     int to_child[2], from_child[2], errors_from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(errors_from_child) != 0) return {};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(to_child[0], STDIN_FILENO);
-        dup2(from_child[1], STDOUT_FILENO);
-        dup2(errors_from_child[1], STDERR_FILENO);
-        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors_from_child[0], errors_from_child[1]})
-            close(fd);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
-        std::vector<char*> envp;
-        for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
-        envp.push_back(nullptr);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    close(errors_from_child[1]);
+    pid_t child = start_child(program, folder, environment, to_child[0], from_child[1], errors_from_child[1],
+                              {to_child[1], from_child[0], errors_from_child[0]});
     fcntl(to_child[1], F_SETFL, O_NONBLOCK);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -120,21 +134,8 @@ program_in_progress::program_in_progress(const std::string& program, const std::
                                          const std::vector<std::string>& environment) {
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(to_child[0], STDIN_FILENO);
-        dup2(from_child[1], STDOUT_FILENO);
-        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
-        std::vector<char*> envp;
-        for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
-        envp.push_back(nullptr);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
+    pid_ = start_child(program, folder, environment, to_child[0], from_child[1], STDERR_FILENO,
+                       {to_child[1], from_child[0]});
     input_ = to_child[1];
     output_fd_ = from_child[0];
     std::signal(SIGPIPE, SIG_IGN);
