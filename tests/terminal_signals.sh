@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# vandrel in a real terminal (tmux), interrupted, ended and stopped by signals: at the menu, inside a line
-# read of a dialogue, during the welcome animation. Whichever way, the terminal's modes (`stty -g`) and its
+# A program of the suite in a real terminal (tmux), interrupted, ended and stopped by signals: at the menu,
+# inside a line read of a dialogue, during the welcome animation. Whichever way, the terminal's modes (`stty -g`) and its
 # colours are the user's again afterwards: every colour the program set is followed by the reset to the
 # terminal's own colours (OSC 110 and 111) before the shell has the terminal back.
 #
@@ -19,6 +19,7 @@ failures=0
 fail() { echo "FAIL: $case_name: $*"; failures=$((failures + 1)); }
 tm() { tmux -S "$socket" "$@"; }
 
+menu_item="7.图书信息的修改"  # the last item every edition's menu shows
 colour_set=$'\e]10;'
 colour_reset=$'\e]110\a\e]111\a'
 
@@ -93,20 +94,20 @@ reach_menu() {
     local shown
     for _ in $(seq 200); do
         shown=$(tm capture-pane -p -t "$case_name")
-        [[ $shown == *"8.退出系统"* || $shown == *"请输入六位数密码"* ]] && break
+        [[ $shown == *"$menu_item"* || $shown == *"请输入六位数密码"* ]] && break
         sleep 0.05
     done
     [[ $shown == *"请输入六位数密码"* ]] && tm send-keys -t "$case_name" 1 2 3 4 5 6
-    await_screen "8.退出系统" || fail "the menu did not come"
+    await_screen "$menu_item" || fail "the menu did not come"
 }
 
 # The menu stands on the screen in readable Chinese (the pane speaks UTF-8).
 check_menu_shown() {
     local shown
     shown=$(tm capture-pane -p -t "$case_name")
-    [[ $shown == *"1.录入图书信息"* && $shown == *"6.图书信息的删除"* && $shown == *"8.退出系统"* ]] ||
+    [[ $shown == *"1.录入图书信息"* && $shown == *"3.按书名查询"* && $shown == *"$menu_item"* ]] ||
         fail "the menu's Chinese is not on the screen"
-    [[ $shown == *"请按键 1-7 选择实现功能"* ]] || fail "the menu's prompt line is not on the screen"
+    [[ $shown == *"选择实现功能"* ]] || fail "the menu's prompt line is not on the screen"
 }
 
 # The program has ended with the status; modes and colours are the user's, and no sanitizer spoke.
@@ -123,9 +124,10 @@ check_ended() {
 
 end_case() { tm kill-session -t "$case_name" 2>/dev/null; }
 
+# Starts the entry dialogue, which every edition has: its first prompt waits for a line.
 has_dialogues() {
-    tm send-keys -t "$case_name" 3
-    await_screen "请输入书名:"
+    tm send-keys -t "$case_name" 1
+    await_screen "请输入"
 }
 
 # --- at the menu ------------------------------------------------------------------------------------------
@@ -155,7 +157,7 @@ if await_file "$dir/stopped"; then
     tm send-keys -t "$case_name" q
     sleep 0.5
     shown=$(tm capture-pane -p -t "$case_name")
-    [[ $(grep -c '8.退出系统' <<<"$shown") == 1 ]] || fail "after fg a key does not redraw the menu"
+    [[ $(grep -c "$menu_item" <<<"$shown") == 1 ]] || fail "after fg a key does not redraw the menu"
     [[ $shown != *q* ]] || fail "after fg the key pressed was echoed"
     set_at=$(last_offset "$dir/screen" "$colour_set")
     reset_at=$(last_offset "$dir/screen" "$colour_reset")
@@ -167,11 +169,11 @@ else
 fi
 end_case
 
-# --- inside a line read of a dialogue: half a title typed -------------------------------------------------
+# --- inside a line read of a dialogue: half an answer typed ----------------------------------------------
 start_case line-read-C-c
 reach_menu
 if has_dialogues; then
-    tm send-keys -t "$case_name" -l "书名"
+    tm send-keys -t "$case_name" -l "12书"
     sleep 0.3
     tm send-keys -t "$case_name" C-c
     check_ended 130
@@ -184,7 +186,7 @@ if has_dialogues; then
     kill -TERM "$pid"
     check_ended 143
 else
-    echo "SKIP: line-read: the program has no search dialogue yet"
+    echo "SKIP: line-read: the program has no entry dialogue yet"
 fi
 end_case
 
@@ -192,7 +194,7 @@ end_case
 start_case welcome-C-c
 for _ in $(seq 200); do
     shown=$(tm capture-pane -p -t "$case_name")
-    [[ $shown == *"欢"* || $shown == *"8.退出系统"* ]] && break
+    [[ $shown == *"欢"* || $shown == *"$menu_item"* ]] && break
     sleep 0.05
 done
 if [[ $shown == *"欢"* ]]; then
@@ -208,4 +210,4 @@ fi
 end_case
 
 if ((failures > 0)); then exit 1; fi
-echo "terminal signals: all cases passed"
+echo "terminal signals of $(basename "$program"): all cases passed"
