@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                 std::size_t length = std::strlen(option);
                 if (argument.compare(0, length, option) != 0) continue;
                 std::string path = argument.substr(length);
-                bool folder = !path.empty() && path.back() == '/';
-                argument = option + absolute(path) + (folder ? "/" : "");
+                bool names_a_folder = !path.empty() && path.back() == '/';
+                argument = option + absolute(path) + (names_a_folder ? "/" : "");
                 if (std::strcmp(option, "-artifact_prefix=") == 0) artifact_prefix = true;
             }
         }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# A program of the suite in a real terminal (tmux), interrupted, ended and stopped by signals: at the menu,
-# inside a line read of a dialogue, during the welcome animation. Whichever way, the terminal's modes (`stty -g`) and its
-# colours are the user's again afterwards: every colour the program set is followed by the reset to the
-# terminal's own colours (OSC 110 and 111) before the shell has the terminal back.
+# A program of the suite in a real terminal (tmux), interrupted, ended and stopped by signals: at the
+# menu, inside a line read of a dialogue, during the welcome animation. Whichever way, the terminal's
+# modes (`stty -g`) and its colours are the user's again afterwards: every colour the program set is
+# followed by the reset to the terminal's own colours (OSC 110 and 111) before the shell has it back.
 #
 # The program runs under a job-control shell that itself leaves the terminal's modes alone (dash with
-# `set -m`; bash would put back its own), so the modes after a stop or an end are what the program left. Everything
-# the pane receives is recorded (tmux pipe-pane) to look for the colour sequences.
+# `set -m`; bash would put back its own), so the modes after a stop or an end are what the program
+# left. Everything the pane receives is recorded (tmux pipe-pane) to look for the colour sequences.
 set -u
 program=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
