@@ -1,8 +1,8 @@
-// Whole vandrel sessions in-process: the start-up, the menu and every dialogue, with the fuzzer's bytes as
-// what is typed (keys and lines alike), over the scripted console.
+// Whole sessions of vandrel, or of the second edition ostrel, in-process: the start-up, the menu and every
+// dialogue, with the fuzzer's bytes as what is typed (keys and lines alike), over the scripted console.
 //
-// Input: one byte that picks the catalogue the session starts with and whether the harness types the
-// password first, then the typed bytes. Each time the program asks for a key or a
+// Input: one byte that picks the program, the catalogue the session starts with and whether the harness
+// types vandrel's password first, then the typed bytes. Each time the program asks for a key or a
 // line, the store's rules are checked: `count` within the table and never lower, every text ended within
 // its field, FLAG 0 everywhere (every record here is the program's own), nothing above `count` or in slot 0,
 // no temporary file, and the data file a whole number of records with zero padding. After every save the
@@ -25,6 +25,7 @@
 #include <vector>
 
 int vandrel_main();
+int ostrel_main();
 
 namespace {
 
@@ -125,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int choice = data[0] & 3;
     if (choice == 3) choice = 1;
-    bool type_password = (data[0] & 4) == 0;
+    bool second_edition = (data[0] & 8) != 0;
+    bool type_password = (data[0] & 4) == 0 && !second_edition;
     std::string start = starting_file(choice);
     if (!start.empty()) write_file_bytes(data_file_name, start);
     write_file_bytes("vandrel.passwd", password_setting);
@@ -141,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test_console::reset(typed);
     test_console::on_each_input(check_between_inputs);
     try {
-        vandrel_main();
+        if (second_edition) ostrel_main();
+        else vandrel_main();
     } catch (const test_console::program_ended&) {
     }
     test_console::on_each_input(nullptr);
