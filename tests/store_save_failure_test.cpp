@@ -51,7 +51,7 @@ void save_under_a_size_limit(const std::string& folder) {
     save_and_check(folder);
 }
 
-void save_in_a_read_only_folder(const std::string& folder) {
+void save_as_an_ordinary_user(const std::string& folder) {
     std::filesystem::current_path(folder);
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);  // root writes anywhere
     save_and_check(folder);
@@ -69,7 +69,16 @@ TEST(SaveFailure, InAReadOnlyFolder) {
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                                                     std::filesystem::perms::others_read |
                                                     std::filesystem::perms::others_exec);
-    EXPECT_EXIT(save_in_a_read_only_folder(folder.path()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(save_as_an_ordinary_user(folder.path()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SaveFailure, OverAFileTheUserMayNotWrite) {
+    scratch_folder folder;
+    write_file_bytes(folder.file("bookinformation"), old_content);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(folder.file("bookinformation"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    EXPECT_EXIT(save_as_an_ordinary_user(folder.path()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The console on a POSIX terminal: control sequences, a raw key read, and the character set of the locale.
 #include "console/platform.h"
 
+#include "console/charset_posix.h"
 #include "console/key_sequence.h"
 
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
@@ -26,8 +26,6 @@ bool input_closed;
 
 // In a UTF-8 locale the terminal speaks UTF-8: GBK goes out as UTF-8 and what is typed comes in as GBK.
 bool utf8_terminal;
-iconv_t gbk_to_utf8 = reinterpret_cast<iconv_t>(-1);
-iconv_t utf8_to_gbk = reinterpret_cast<iconv_t>(-1);
 
 void write_all(const char* data, std::size_t size) {
     while (size > 0) {
@@ -41,77 +39,7 @@ void write_all(const char* data, std::size_t size) {
     }
 }
 
-// Converts what it can of [in, in + size) into out and returns the bytes of `in` used. A character that has
-// no form in the target becomes '?'. An incomplete character at the end is left unused.
-std::size_t convert(iconv_t cd, const char* in, std::size_t size, char* out, std::size_t out_room, std::size_t& out_used,
-                    std::size_t (*bad_width)(const char*, std::size_t)) {
-    char* source = const_cast<char*>(in);
-    std::size_t source_left = size;
-    char* target = out;
-    std::size_t target_left = out_room;
-    while (source_left > 0 && target_left > 0) {
-        if (::iconv(cd, &source, &source_left, &target, &target_left) != static_cast<std::size_t>(-1)) break;
-        if (errno == EILSEQ) {
-            std::size_t skip = bad_width(source, source_left);
-            source += skip;
-            source_left -= skip;
-            *target++ = '?';
-            --target_left;
-        } else {
-            break;  // EINVAL: an incomplete character waits for its rest; E2BIG: the caller goes on
-        }
-    }
-    out_used = static_cast<std::size_t>(target - out);
-    return size - source_left;
-}
-
-std::size_t bad_gbk_width(const char* at, std::size_t left) {
-    unsigned char lead = static_cast<unsigned char>(at[0]);
-    return (lead >= 0x81 && lead <= 0xFE && left >= 2) ? 2 : 1;
-}
-
-std::size_t bad_utf8_width(const char*, std::size_t) { return 1; }
-
-// Bytes a UTF-8 lead byte says follow it; -1 for a byte that cannot start a character.
-int utf8_continuations(unsigned char lead) {
-    if (lead < 0x80) return 0;
-    if (lead >= 0xC2 && lead <= 0xDF) return 1;
-    if (lead >= 0xE0 && lead <= 0xEF) return 2;
-    if (lead >= 0xF0 && lead <= 0xF4) return 3;
-    return -1;
-}
-
-// A GBK lead byte left over at the end of the last write, completed by the next one.
-char carried_lead;
-bool carrying;
-
-void write_converted(const char* bytes, std::size_t size) {
-    char converted[4096];
-    while (carrying && size > 0) {
-        char pair[2] = {carried_lead, bytes[0]};
-        std::size_t used_out = 0;
-        std::size_t used = convert(gbk_to_utf8, pair, 2, converted, sizeof converted, used_out, bad_gbk_width);
-        write_all(converted, used_out);
-        carrying = false;
-        if (used == 1) {  // the lead stood alone after all ('?' written); the byte starts afresh
-            break;
-        }
-        ++bytes;
-        --size;
-    }
-    while (size > 0) {
-        std::size_t used_out = 0;
-        std::size_t used = convert(gbk_to_utf8, bytes, size, converted, sizeof converted, used_out, bad_gbk_width);
-        write_all(converted, used_out);
-        bytes += used;
-        size -= used;
-        if (used == 0 && used_out == 0) {  // an incomplete last character
-            carried_lead = bytes[0];
-            carrying = true;
-            return;
-        }
-    }
-}
+void write_converted_piece(const char* bytes, std::size_t size) { write_all(bytes, size); }
 
 // --- terminal modes and colours, restored on every way out ----------------------------------------------------
 
@@ -247,11 +175,9 @@ void queue_character(unsigned char lead) {
         if (next < 0) break;
         raw[length++] = static_cast<char>(next);
     }
-    char gbk[8];
-    std::size_t used_out = 0;
-    convert(utf8_to_gbk, raw, static_cast<std::size_t>(length), gbk, sizeof gbk, used_out, bad_utf8_width);
-    if (used_out == 0) gbk[used_out++] = '?';
-    queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(used_out));
+    char gbk[4];
+    std::size_t size = utf8_to_gbk(raw, static_cast<std::size_t>(length), gbk);
+    queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(size));
 }
 
 // An escape sequence after Esc, as the two codes of the console's key, or a lone Esc.
@@ -287,12 +213,7 @@ void start() {
     std::setlocale(LC_NUMERIC, "C");  // "%lf" reads and shows a full stop in every locale
     const char* codeset = nl_langinfo(CODESET);
     utf8_terminal = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-    if (utf8_terminal) {
-        gbk_to_utf8 = ::iconv_open("UTF-8", "GBK");
-        utf8_to_gbk = ::iconv_open("GBK", "UTF-8");
-        if (gbk_to_utf8 == reinterpret_cast<iconv_t>(-1) || utf8_to_gbk == reinterpret_cast<iconv_t>(-1))
-            utf8_terminal = false;
-    }
+    if (utf8_terminal) utf8_terminal = open_utf8_conversion();
     output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
     input_is_terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved_modes) == 0;
 
@@ -301,12 +222,13 @@ void start() {
     install(SIGTERM, on_ending_signal, 0);
     install(SIGHUP, on_ending_signal, 0);
     install(SIGQUIT, on_ending_signal, 0);
+    install(SIGPIPE, on_ending_signal, 0);
     install(SIGTSTP, on_stop_signal, SA_RESTART);
     install(SIGCONT, on_continue_signal, SA_RESTART);
 }
 
 void write_out(const char* bytes, std::size_t size) {
-    if (utf8_terminal) write_converted(bytes, size);
+    if (utf8_terminal) gbk_to_utf8(bytes, size, write_converted_piece);
     else write_all(bytes, size);
 }
 
@@ -340,10 +262,7 @@ std::size_t read_line(char* buffer, std::size_t capacity) {
         }
         if (byte == '\n') break;
     }
-    std::size_t converted = 0;
-    std::size_t used = convert(utf8_to_gbk, raw, length, buffer, capacity, converted, bad_utf8_width);
-    if (used < length) buffer[converted++] = '?';  // a character cut off by the end of input
-    return converted;
+    return utf8_to_gbk(raw, length, buffer);
 }
 
 int read_key() {

@@ -95,6 +95,9 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     // Past a file-size limit the write must fail with EFBIG, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // A file the user may not write keeps its content, as it would if it were rewritten in place.
+    if (::access(path, F_OK) == 0 && ::access(path, W_OK) != 0) return error_from_errno(errno);
+
     char temporary[4096];
     if (std::strlen(path) + 5 > sizeof temporary) return file_error::other;
     std::strcpy(temporary, path);

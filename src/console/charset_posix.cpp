@@ -1,0 +1,108 @@
+#include "console/charset_posix.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
+iconv_t to_gbk = reinterpret_cast<iconv_t>(-1);
+
+// Converts what it can of [in, in + size) into out and returns the bytes of `in` used. A character that has
+// no form in the target becomes '?'. An incomplete character at the end is left unused.
+std::size_t convert(iconv_t cd, const char* in, std::size_t size, char* out, std::size_t out_room, std::size_t& out_used,
+                    std::size_t (*bad_width)(const char*, std::size_t)) {
+    char* source = const_cast<char*>(in);
+    std::size_t source_left = size;
+    char* target = out;
+    std::size_t target_left = out_room;
+    while (source_left > 0 && target_left > 0) {
+        if (::iconv(cd, &source, &source_left, &target, &target_left) != static_cast<std::size_t>(-1)) break;
+        if (errno == EILSEQ) {
+            std::size_t skip = bad_width(source, source_left);
+            source += skip;
+            source_left -= skip;
+            *target++ = '?';
+            --target_left;
+        } else {
+            break;  // EINVAL: an incomplete character waits for its rest; E2BIG: the caller goes on
+        }
+    }
+    out_used = static_cast<std::size_t>(target - out);
+    return size - source_left;
+}
+
+// An unknown two-byte code is one character; a lead byte without a trail byte is one byte alone, so the
+// line end or letter behind it survives.
+std::size_t bad_gbk_width(const char* at, std::size_t left) {
+    unsigned char lead = static_cast<unsigned char>(at[0]);
+    unsigned char trail = left >= 2 ? static_cast<unsigned char>(at[1]) : 0;
+    return (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
+}
+
+}  // namespace
+
+int utf8_continuations(unsigned char lead) {
+    if (lead < 0x80) return 0;
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
+    return -1;
+}
+
+namespace {
+
+// A whole character without a GBK form is one '?'; a broken sequence gives one '?' per byte.
+std::size_t bad_utf8_width(const char* at, std::size_t left) {
+    int follow = utf8_continuations(static_cast<unsigned char>(at[0]));
+    if (follow <= 0 || static_cast<std::size_t>(follow) >= left) return 1;
+    for (int k = 1; k <= follow; ++k)
+        if ((static_cast<unsigned char>(at[k]) & 0xC0) != 0x80) return 1;
+    return static_cast<std::size_t>(follow) + 1;
+}
+
+}  // namespace
+
+bool open_utf8_conversion() {
+    if (to_utf8 == reinterpret_cast<iconv_t>(-1)) to_utf8 = ::iconv_open("UTF-8", "GBK");
+    if (to_gbk == reinterpret_cast<iconv_t>(-1)) to_gbk = ::iconv_open("GBK", "UTF-8");
+    return to_utf8 != reinterpret_cast<iconv_t>(-1) && to_gbk != reinterpret_cast<iconv_t>(-1);
+}
+
+// A GBK lead byte left over at the end of the last piece, completed by the next one.
+static char carried_lead;
+static bool carrying;
+
+void gbk_to_utf8(const char* bytes, std::size_t size, void (*sink)(const char*, std::size_t)) {
+    char converted[4096];
+    if (carrying && size > 0) {
+        char pair[2] = {carried_lead, bytes[0]};
+        std::size_t used_out = 0;
+        std::size_t used = convert(to_utf8, pair, 2, converted, sizeof converted, used_out, bad_gbk_width);
+        sink(converted, used_out);
+        carrying = false;
+        if (used == 2) {  // otherwise the lead stood alone ('?' written) and the byte starts afresh
+            ++bytes;
+            --size;
+        }
+    }
+    while (size > 0) {
+        std::size_t used_out = 0;
+        std::size_t used = convert(to_utf8, bytes, size, converted, sizeof converted, used_out, bad_gbk_width);
+        sink(converted, used_out);
+        bytes += used;
+        size -= used;
+        if (used == 0 && used_out == 0) {  // an incomplete last character
+            carried_lead = bytes[0];
+            carrying = true;
+            return;
+        }
+    }
+}
+
+std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out) {
+    std::size_t written = 0;
+    std::size_t used = convert(to_gbk, in, size, out, size, written, bad_utf8_width);
+    if (used < size) out[written++] = '?';  // a character cut off by the end of the piece
+    return written;
+}
