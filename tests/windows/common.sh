@@ -1,0 +1,62 @@
+# Shared by the tests of the Windows build: the tools they need, a wine prefix of the test's own, and the
+# screen of a tmux pane. A missing tool makes the test report itself skipped (exit status 77), never passed.
+set -u
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+}
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+finish() {
+    if ((failures > 0)); then exit 1; fi
+    echo "$1: all cases passed"
+    exit 0
+}
+
+# A fresh wine prefix in $work/wine; console programs need nothing else (no display, no mono, no gecko).
+start_wine() {
+    export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot could not make a prefix"; finish wine; }
+}
+
+stop_wine() {
+    [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null
+    return 0
+}
+
+# The programs cross-built by the windows preset.
+windows_programs() {
+    local build=$1
+    [[ -f $build/vandrel.exe ]] || { echo "FAIL: $build/vandrel.exe was not built"; exit 1; }
+}
+
+# --- tmux --------------------------------------------------------------------------------------------------
+# The pane's text with every run of blanks made one blank: wine's console gives a Chinese character one
+# cell where the Windows console gives it two, so columns after Chinese text differ by design.
+screen() {
+    tmux -S "$socket" capture-pane -p -J -t "$pane" | tr -s ' \t' ' '
+}
+
+# Waits until the screen shows the text (blanks squeezed as in `screen`); false after `seconds`.
+wait_for() {
+    local text=$1 seconds=${2:-30}
+    local deadline=$((SECONDS + seconds))
+    while ((SECONDS < deadline)); do
+        [[ $(screen) == *"$text"* ]] && return 0
+        sleep 0.2
+    done
+    return 1
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The console layer on wine's console, inside a real terminal (tmux): console_check.exe writes to the
+# screen and reads it back, and puts keys into the console's input queue.
+source "$(dirname "$0")/common.sh"
+need x86_64-w64-mingw32-g++ wine tmux
+check=$1/tests/windows/console_check.exe
+[[ -f $check ]] || { echo "FAIL: $check was not built"; exit 1; }
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+pane=checks
+trap 'tmux -S "$socket" kill-server 2>/dev/null; stop_wine; rm -rf "$work"' EXIT
+start_wine
+
+# C.UTF-8: wine gives the console code page 437, so Chinese text shows only if the layer does not rely on it.
+tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
+    "cd '$work' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$check' console_check.log; echo \$? > status"
+for _ in $(seq 600); do [[ -f $work/status ]] && break; sleep 0.1; done
+if [[ ! -f $work/status ]]; then
+    fail "console_check.exe did not end; the screen:"
+    screen
+else
+    cat "$work/console_check.log"
+    [[ $(cat "$work/status") == 0 ]] || fail "console checks"
+fi
+finish "console checks"
