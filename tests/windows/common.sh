@@ -27,20 +27,26 @@ finish() {
 }
 
 # A fresh wine prefix in $work/wine; console programs need nothing else (no display, no mono, no gecko).
+# Making a prefix now and then fails for no reason of ours; a second or third try makes it.
 start_wine() {
-    export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot could not make a prefix"; finish wine; }
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    local attempt
+    for attempt in 1 2 3; do
+        export WINEPREFIX="$work/wine$attempt"
+        if wineboot -i >"$work/wineboot.log" 2>&1; then
+            wineserver -w
+            return 0
+        fi
+        wineserver -k 2>/dev/null
+    done
+    cat "$work/wineboot.log"
+    fail "wineboot could not make a prefix"
+    finish wine
 }
 
 stop_wine() {
     [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null
     return 0
-}
-
-# The programs cross-built by the windows preset.
-windows_programs() {
-    local build=$1
-    [[ -f $build/vandrel.exe ]] || { echo "FAIL: $build/vandrel.exe was not built"; exit 1; }
 }
 
 # --- tmux --------------------------------------------------------------------------------------------------

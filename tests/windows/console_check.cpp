@@ -227,10 +227,104 @@ void lines_come_as_gbk() {
     check(platform::read_line(buffer, sizeof buffer) == 0, "the input stays ended");
 }
 
+// --- the program's own end, seen from outside ---------------------------------------------------------------
+
+// Runs this program again with `mode`, on the same console; its output goes to `output_file` when given.
+// Returns the child's exit status, or -1 when it could not run.
+int run_child(const std::wstring& mode, const std::wstring& output_file = L"") {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" " + mode;
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    HANDLE output = INVALID_HANDLE_VALUE;
+    HANDLE input = INVALID_HANDLE_VALUE;
+    if (!output_file.empty()) {
+        output = CreateFileW(output_file.c_str(), GENERIC_WRITE, 0, &inherited, CREATE_ALWAYS, 0, nullptr);
+        input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                            OPEN_EXISTING, 0, nullptr);
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = output;
+        start.hStdInput = input;
+        start.hStdError = output;
+    }
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    if (!started) return -1;
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return static_cast<int>(status);
+}
+
+std::string file_bytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes;
+    char piece[4096];
+    DWORD got = 0;
+    while (file != INVALID_HANDLE_VALUE && ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0)
+        bytes.append(piece, got);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    DeleteFileW(path.c_str());
+    return bytes;
+}
+
+// A program that sets colours and ends leaves the window in the colours it found.
+void colours_are_put_back() {
+    platform::set_colors(0, 7);
+    WORD before = attributes_at(0, 0);
+    int status = run_child(L"set-colours-and-end");
+    check(status == 3, "the child that sets colours ends with its own status", std::to_string(status));
+    check(attributes_at(0, 0) == before && attributes_at(40, 20) == before,
+          "the colours are put back when the program ends", std::to_string(attributes_at(0, 0)));
+}
+
+// Output to a file, keys from the console: the console commands write what they write off a console, the
+// pause shows the prompt as text and takes a whole key press, both codes of an arrow key.
+void output_to_a_file() {
+    FlushConsoleInputBuffer(keyboard);
+    press(0, VK_DOWN, 0x50, ENHANCED_KEY);
+    press(L'5');
+    platform::set_colors(0, 7);
+    WORD before = attributes_at(0, 0);
+    int status = run_child(L"output-to-a-file", L"redirected.out");
+    std::string written = file_bytes(L"redirected.out");
+    std::string expected = "\f" + gbk(L"书名") + std::string(platform::pause_prompt) + "\n5";
+    check(status == 0, "output to a file: the child ends with status 0", std::to_string(status));
+    check(written == expected, "output to a file: clear is \"\\f\", colour and cursor write nothing, the pause is text",
+          hex(written));
+    check(attributes_at(0, 0) == before, "output to a file: the console keeps its colours");
+}
+
+int child(const std::string& mode) {
+    platform::start();
+    if (mode == "set-colours-and-end") {
+        platform::set_colors(1, 14);
+        platform::end_process(3);
+    }
+    if (mode == "output-to-a-file") {
+        platform::clear_screen();
+        platform::set_colors(0, 10);
+        platform::move_cursor(3, 3);
+        write(gbk(L"书名"));
+        platform::wait_for_key();
+        char key = static_cast<char>(platform::read_key());
+        platform::write_out(&key, 1);
+        platform::end_process(0);
+    }
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string log = argc > 1 ? argv[1] : "console_check.log";
+    if (log == "set-colours-and-end" || log == "output-to-a-file") return child(log);
     platform::start();
     DWORD mode = 0;
     bool on_console = GetConsoleMode(screen, &mode) && GetConsoleMode(keyboard, &mode);
@@ -239,6 +333,8 @@ int main(int argc, char** argv) {
         text_reaches_the_screen();
         commands_act_on_the_console();
         keys_come_as_getch_gives_them();
+        colours_are_put_back();
+        output_to_a_file();
         lines_come_as_gbk();
     }
     return check_summary(log);

@@ -3,7 +3,7 @@
 # screen and reads it back, and puts keys into the console's input queue.
 source "$(dirname "$0")/common.sh"
 need x86_64-w64-mingw32-g++ wine tmux
-check=$1/tests/windows/console_check.exe
+check=$(realpath "$1")/tests/windows/console_check.exe
 [[ -f $check ]] || { echo "FAIL: $check was not built"; exit 1; }
 
 work=$(mktemp -d)
@@ -20,7 +20,7 @@ if [[ ! -f $work/status ]]; then
     fail "console_check.exe did not end; the screen:"
     screen
 else
-    cat "$work/console_check.log"
+    cat "$work/console_check.log" 2>/dev/null || { echo "no log; the screen:"; screen; }
     [[ $(cat "$work/status") == 0 ]] || fail "console checks"
 fi
 finish "console checks"

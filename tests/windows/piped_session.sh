@@ -4,8 +4,8 @@
 # Lines ending in "\r\n" pass unchanged on both systems.
 source "$(dirname "$0")/common.sh"
 need x86_64-w64-mingw32-g++ wine iconv
-windows_program=$1/vandrel.exe
-linux_program=$2
+windows_program=$(realpath "$1")/vandrel.exe
+linux_program=$(realpath "$2")
 [[ -f $windows_program ]] || { echo "FAIL: $windows_program was not built"; exit 1; }
 
 work=$(mktemp -d)

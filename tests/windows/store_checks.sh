@@ -3,7 +3,7 @@
 # file in the root of drive D:, first with no drive D:, then with one.
 source "$(dirname "$0")/common.sh"
 need x86_64-w64-mingw32-g++ wine
-check=$1/tests/windows/whole_file_check.exe
+check=$(realpath "$1")/tests/windows/whole_file_check.exe
 [[ -f $check ]] || { echo "FAIL: $check was not built"; exit 1; }
 
 work=$(mktemp -d)

@@ -3,7 +3,7 @@
 # screen, keys are read without echo.
 source "$(dirname "$0")/common.sh"
 need x86_64-w64-mingw32-g++ wine tmux
-windows_program=$1/vandrel.exe
+windows_program=$(realpath "$1")/vandrel.exe
 [[ -f $windows_program ]] || { echo "FAIL: $windows_program was not built"; exit 1; }
 
 work=$(mktemp -d)
