@@ -26,7 +26,7 @@ finish() {
     exit 0
 }
 
-# A fresh wine prefix in $work/wine; console programs need nothing else (no display, no mono, no gecko).
+# A fresh wine prefix under $work; console programs need nothing else (no display, no mono, no gecko).
 # Making a prefix now and then fails for no reason of ours; a second or third try makes it.
 start_wine() {
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -51,7 +51,7 @@ stop_wine() {
 
 # --- tmux --------------------------------------------------------------------------------------------------
 # The pane's text with every run of blanks made one blank: wine's console gives a Chinese character one
-# cell where the Windows console gives it two, so columns after Chinese text differ by design.
+# cell where the Windows console gives it two, so the columns after Chinese text differ.
 screen() {
     tmux -S "$socket" capture-pane -p -J -t "$pane" | tr -s ' \t' ' '
 }
