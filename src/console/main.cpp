@@ -1,10 +1,35 @@
 // vandrel: the full program.
 #include "console/console.h"
+#include "console/login.h"
 #include "console/menu.h"
+#include "console/menu_keys.h"
+#include "operations/deletion.h"
+#include "operations/entry.h"
+#include "operations/modification.h"
+#include "operations/sorting.h"
+#include "store/book_table.h"
+#include "console/screens.h"
 #include "store/data_file.h"
+
+namespace {
+
+constexpr menu_key vandrel_keys[] = {
+    {'1', record},
+    {'2', list_books},
+    {'3', search_by_title},
+    {'4', search_by_author},
+    {'5', [] { sort(count); }},
+    {'6', Delete_list},
+    {'7', modify},
+    {'8', quit},
+};
+
+}  // namespace
 
 int main() {
     console_start();
     load();
-    menu_loop(menu, {});
+    welcome();
+    Login();
+    menu_loop(menu, vandrel_keys);
 }

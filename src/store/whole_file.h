@@ -13,8 +13,11 @@ enum class file_error {
     other,
 };
 
+inline constexpr long whole_file_missing = -1;     // there is no such file
+inline constexpr long whole_file_unopenable = -2;  // the file is there but cannot be opened
+
 // Reads at most buffer.size() bytes from the start of the file. Returns the number of bytes read,
-// or -1 when the file cannot be opened (above all: it does not exist).
+// or whole_file_missing / whole_file_unopenable when the file cannot be opened.
 long read_whole_file(const char* path, std::span<unsigned char> buffer);
 
 // Makes `bytes` the whole content of the file. The old content stays until the new one is whole on disk:

@@ -80,7 +80,7 @@ void sync_folder_of(const char* path) {
 
 long read_whole_file(const char* path, std::span<unsigned char> buffer) {
     descriptor fp(::open(path, O_RDONLY | O_CLOEXEC));
-    if (fp.get() < 0) return -1;
+    if (fp.get() < 0) return errno == ENOENT ? whole_file_missing : whole_file_unopenable;
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         ssize_t got = ::read(fp.get(), buffer.data() + filled, buffer.size() - filled);

@@ -107,10 +107,13 @@ private:
 
 long read_whole_file(const char* path, std::span<unsigned char> buffer) {
     wchar_t wide[path_capacity];
-    if (!wide_path(path, wide, 0)) return -1;
+    if (!wide_path(path, wide, 0)) return whole_file_unopenable;
     file_handle file(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.is_open()) return -1;
+    if (!file.is_open()) {
+        DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? whole_file_missing : whole_file_unopenable;
+    }
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         std::size_t left = buffer.size() - filled;

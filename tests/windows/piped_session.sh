@@ -33,7 +33,20 @@ compare() {
     done
 }
 
-compare "menu keys" $'a09\r\n\x1b\xe0H'
+# A wrong password, then the right one; two books, lines ended by "\r\n" and by "\n", two words on one
+# line for the second title and its author; the listing and its pause (an arrow key as two codes); the end.
+session="000000123456"
+session+="1$(gbk $'2\r\n三体\r\n刘慈欣\r\n42\r\n重庆出版社\r\n2008\r\n23.5\r\n活着 余华\n7\n作家出版社\n1993.6\n12')"
+session+=$'\n2x\xe0H8'
+compare "two books entered and listed" "$session"
+books="$work/two books entered and listed"
+[[ $(stat -c %s "$books/windows/bookinformation" 2>/dev/null) == 224 ]] || fail "the session did not store two books"
+listing=$(gbk $'书名:三体\n作者:刘慈欣\n分类号:42\n出版单位:重庆出版社\n出版时间:2008\n价格:23.500000\n\n书名:活着\n作者:余华\n分类号:7\n')
+shown=$(<"$books/windows.out")
+[[ $shown == *"$listing"* ]] || fail "the listing is not in the screen bytes"
+[[ $shown == *"$(gbk 感)"* ]] || fail "the farewell is not in the screen bytes"
+
+compare "menu keys" $'123456a09\r\n\x1b\xe0H'
 compare "no input" ''
 
 finish "piped session"

@@ -120,8 +120,24 @@ void replaces_and_reads(const std::string& folder) {
     long got = read_whole_file(path.c_str(), std::span(small, sizeof small));
     check(got == 100 && std::string(reinterpret_cast<char*>(small), 100) == sample(300, 9).substr(0, 100),
           "a read stops at the end of the buffer", std::to_string(got));
-    check(read_whole_file((folder + "\\没有的文件").c_str(), std::span(small, sizeof small)) == -1,
-          "a missing file cannot be read");
+
+    // A file that is not there is told from one that cannot be opened.
+    HANDLE held = CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const struct {
+        const char* name;
+        std::string path;
+        long expected;
+    } unreadable[] = {
+        {"a missing file", folder + "\\没有的文件", whole_file_missing},
+        {"a file in a missing folder", folder + "\\没有的文件夹\\bookinformation", whole_file_missing},
+        {"a file another program holds open alone", path, whole_file_unopenable},
+        {"a folder", folder, whole_file_unopenable},
+    };
+    for (const auto& c : unreadable) {
+        long result = read_whole_file(c.path.c_str(), std::span(small, sizeof small));
+        check(result == c.expected, std::string(c.name) + " is reported as such", std::to_string(result));
+    }
+    CloseHandle(held);
 }
 
 void failures(const std::string& folder) {

@@ -1,0 +1,50 @@
+#include "console/login.h"
+
+#include "console/console.h"
+#include "console/password_keys.h"
+#include "console/password_setting.h"
+#include "store/book_table.h"
+
+#include <climits>
+
+namespace {
+
+constexpr int column_of_messages = 5;  // where the text of every message begins after its five spaces
+
+[[noreturn]] void refuse_setting(setting_state state) {
+    if (state == setting_state::unreadable)
+        out_printf("无法读取密码设置文件 %s，程序结束。\n", password_file_name);
+    else
+        out_printf("密码设置文件 %s 已损坏，请用 vandrel-passwd 重新设置密码。\n", password_file_name);
+    console_exit(1);
+}
+
+}  // namespace
+
+void Login() {
+    setting_state state = load_password_setting();
+    if (state != setting_state::ready) refuse_setting(state);
+
+    char mima[99];
+    clear_screen();
+    int q = 1;
+    out_puts("     请登录");
+    out_text("     请输入六位数密码：");
+    for (;;) {
+        bool whole = read_password_keys(mima, password_length, i);
+        bool right = whole && password_accepts(mima);
+        forget_keys(mima);
+        if (!whole) console_exit(1);
+        out_putchar('\n');
+        if (right) {
+            out_puts("     登录成功");
+            out_text("     请稍后.........");
+            sleep_ms(1000);
+            clear_screen();
+            return;
+        }
+        out_puts("     密码错误，请重新输入:");
+        if (q <= INT_MAX - 2) q += 2;
+        goto_xy(column_of_messages, q);
+    }
+}

@@ -1,0 +1,25 @@
+#include "console/password_keys.h"
+
+#include "console/console.h"
+
+bool read_password_keys(std::span<char> keys, int most, int& typed) {
+    typed = 0;
+    while (typed < most) {
+        int key = get_key();
+        if (key == end_of_input) {
+            keys[static_cast<std::size_t>(typed)] = '\0';
+            return false;
+        }
+        keys[static_cast<std::size_t>(typed)] = static_cast<char>(key);  // the low byte, as the console delivers it
+        if (keys[static_cast<std::size_t>(typed)] == '\r') break;
+        out_putchar('*');
+        ++typed;
+    }
+    keys[static_cast<std::size_t>(typed)] = '\0';  // over the Enter, when Enter ended the entry
+    return true;
+}
+
+void forget_keys(std::span<char> keys) {
+    volatile char* bytes = keys.data();
+    for (std::size_t k = 0; k < keys.size(); ++k) bytes[k] = '\0';
+}

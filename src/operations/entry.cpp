@@ -1,0 +1,28 @@
+#include "operations/entry.h"
+
+#include "console/console.h"
+#include "store/book_table.h"
+#include "store/data_file.h"
+
+#include <algorithm>
+
+void enter_books() {
+    clear_screen();
+    std::optional<int> books = ask_book_count(std::max(table_capacity() - count, 0));
+    if (!books) return;
+    n = *books;
+    for (int typed = 0; typed < n; ++typed) {
+        // The book is typed into a copy, so that one cut off by the end of input leaves the slot untouched.
+        book_information book = info[count + 1];
+        if (!read_book(book)) return;
+        book.flag3 = 1;
+        info[count + 1] = book;
+        ++count;
+        out_putchar('\n');
+    }
+}
+
+void record() {
+    enter_books();
+    save(count);
+}

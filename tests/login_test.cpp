@@ -1,0 +1,154 @@
+// The password gate, as key scripts typed into the scripted console.
+#include "console/login.h"
+#include "console/console.h"
+#include "console/menu.h"
+#include "console/password_setting.h"
+#include "console/screens.h"
+#include "event_trace.h"
+#include "scratch_folder_test.h"
+#include "support/run_program.h"
+#include "support/test_console.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string login_screen = "\f     请登录\n     请输入六位数密码：";
+const std::string success = "\n     登录成功\n     请稍后.........\f";
+const std::string failure = "\n     密码错误，请重新输入:\n";
+
+// Every case runs in a folder of its own, where the setting file is what the case makes of it.
+class LoginTest : public in_scratch_folder {
+protected:
+    // Runs Login on the typed keys; the exit status when it ended the program, -1 when it returned.
+    static int login(const std::string& keys) {
+        test_console::reset(keys);
+        try {
+            Login();
+        } catch (const test_console::program_ended& ended) {
+            return ended.status;
+        }
+        return -1;
+    }
+};
+
+struct attempt {
+    int stars;
+    bool right;
+};
+
+// The screen bytes and the cursor moves that a run of attempts must give.
+std::string screen_of(const std::vector<attempt>& attempts) {
+    std::string screen = login_screen;
+    for (const attempt& a : attempts) screen += std::string(static_cast<std::size_t>(a.stars), '*') + (a.right ? success : failure);
+    return screen;
+}
+
+std::vector<std::string> cursor_moves() {
+    std::vector<std::string> moves;
+    for (const std::string& line : event_trace())
+        if (line.starts_with("cursor ")) moves.push_back(line);
+    return moves;
+}
+
+TEST_F(LoginTest, RightPasswordEventByEvent) {
+    EXPECT_EQ(login("123456"), -1);
+    std::vector<std::string> expected = {"clear", "text      请登录\n     请输入六位数密码："};
+    for (int k = 0; k < 6; ++k) {
+        expected.push_back("key");
+        expected.push_back("text *");  // each star is on the screen before the next key is read
+    }
+    expected.back() += success.substr(0, success.size() - 1);
+    expected.push_back("sleep 1000");
+    expected.push_back("clear");
+    EXPECT_EQ(event_trace(), expected);
+    EXPECT_EQ(test_console::slept_ms(), 1000);
+}
+
+TEST_F(LoginTest, KeyScripts) {
+    struct {
+        const char* name;
+        std::string keys;
+        std::vector<attempt> attempts;
+        std::vector<std::string> cursor;
+        std::string unread;  // what the menu reads next
+    } cases[] = {
+        {"right at once", "123456", {{6, true}}, {}, ""},
+        {"wrong then right", "111111123456", {{6, false}, {6, true}}, {"cursor 5 3"}, ""},
+        {"Enter first is an empty attempt", "\r123456", {{0, false}, {6, true}}, {"cursor 5 3"}, ""},
+        {"Enter after six wrong keys fails once more", "111111\r123456",
+         {{6, false}, {0, false}, {6, true}}, {"cursor 5 3", "cursor 5 5"}, ""},
+        {"Enter after six right keys is left for the menu", "123456\r", {{6, true}}, {}, "\r"},
+        {"a seventh key is left for the menu", "1234567", {{6, true}}, {}, "7"},
+        {"five keys and Enter", "12345\r123456", {{5, false}, {6, true}}, {"cursor 5 3"}, ""},
+        {"an arrow key is two keys", "\xe0H1234123456", {{6, false}, {6, true}}, {"cursor 5 3"}, ""},
+        {"an arrow key ends an attempt of five", "1234\xe0H123456", {{6, false}, {6, true}}, {"cursor 5 3"}, ""},
+        {"a function key is two keys", std::string("\0;1234", 6) + "123456", {{6, false}, {6, true}}, {"cursor 5 3"}, ""},
+        {"Backspace is stored, not editing", "12345\b123456", {{6, false}, {6, true}}, {"cursor 5 3"}, ""},
+        {"rows grow by two", "\r\r\r123456", {{0, false}, {0, false}, {0, false}, {6, true}},
+         {"cursor 5 3", "cursor 5 5", "cursor 5 7"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ends_right = c.attempts.back().right;
+        EXPECT_EQ(login(c.keys), ends_right ? -1 : 1);  // a script that runs out in a failed attempt ends the program
+        EXPECT_EQ(test_console::output(), screen_of(c.attempts));
+        EXPECT_EQ(cursor_moves(), c.cursor);
+        EXPECT_EQ(test_console::unread_input(), c.unread);
+    }
+}
+
+TEST_F(LoginTest, EndOfInputEndsTheProgramWithStatusOne) {
+    for (const std::string keys : {"", "123", "111111", "111111\r"}) {
+        SCOPED_TRACE(keys);
+        EXPECT_EQ(login(keys), 1);
+        EXPECT_EQ(event_trace().back(), "exit 1");
+        EXPECT_EQ(test_console::output().find("登录成功"), std::string::npos);
+    }
+}
+
+TEST_F(LoginTest, TheSettingFileDecidesThePassword) {
+    ASSERT_EQ(save_password_setting("abcdef"), file_error::none);
+    EXPECT_EQ(login("123456abcdef"), -1);
+    EXPECT_EQ(test_console::output(), screen_of({{6, false}, {6, true}}));
+}
+
+TEST_F(LoginTest, AnUnusableSettingFileStopsBeforeTheScreen) {
+    struct {
+        const char* name;
+        void (*make)();
+        std::string line;
+    } cases[] = {
+        {"corrupt", [] { write_file_bytes(password_file_name, "not a hash\n"); },
+         "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n"},
+        {"empty", [] { write_file_bytes(password_file_name, ""); },
+         "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n"},
+        {"cannot be opened", [] { std::filesystem::create_symlink(password_file_name, password_file_name); },
+         "无法读取密码设置文件 vandrel.passwd，程序结束。\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(password_file_name);
+        c.make();
+        EXPECT_EQ(login("123456"), 1);
+        EXPECT_EQ(test_console::output(), c.line);
+        EXPECT_EQ(test_console::unread_input(), "123456");  // not one key was read
+    }
+}
+
+TEST_F(LoginTest, TheMenuComesUpInTheWelcomesLastColours) {
+    test_console::reset("123456");
+    welcome();
+    Login();
+    menu();
+    out_flush();
+    EXPECT_EQ(last_colour(), "colour 0 15");
+    EXPECT_EQ(test_console::slept_ms(), 2600 + 1000);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// vandrel-passwd and vandrel run as a user runs them: setting a password, then logging in with it.
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string vandrel = VANDREL_PROGRAM;
+const std::string passwd = VANDREL_PASSWD_PROGRAM;
+const std::string setting_file = "vandrel.passwd";
+const std::string menu_item = "8.退出系统";
+
+// Sets the password through the companion program; its status.
+int set_password(const scratch_folder& folder, const std::string& password) {
+    return run_program(passwd, password + "\r" + password + "\r", folder.path()).status;
+}
+
+// Logs in with the keys typed; true when the menu was reached (vandrel then ends at the end of input).
+bool opens_with(const scratch_folder& folder, const std::string& keys) {
+    program_run run = run_program(vandrel, keys, folder.path());
+    bool menu = run.output.find(menu_item) != std::string::npos;
+    EXPECT_EQ(run.status, menu ? 0 : 1) << keys;
+    return menu;
+}
+
+TEST(PasswordProgram, ANewPasswordOpensAndTheOldOnesNoLonger) {
+    scratch_folder folder;
+    EXPECT_TRUE(opens_with(folder, "123456"));  // the default of a fresh folder
+
+    program_run run = run_program(passwd, "654321\r654321\r", folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "请输入新的六位密码：******\n请再输入一次新密码：******\n密码已修改。\n");
+    std::string line = read_file_bytes(folder.file(setting_file));
+    EXPECT_TRUE(line.starts_with("$y$")) << line;
+    EXPECT_EQ(line.find("654321"), std::string::npos);
+    struct stat status {};
+    ASSERT_EQ(stat(folder.file(setting_file).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_FALSE(file_exists(folder.file(setting_file + ".tmp")));
+
+    EXPECT_TRUE(opens_with(folder, "654321"));
+    EXPECT_FALSE(opens_with(folder, "123456"));
+
+    ASSERT_EQ(set_password(folder, "abc123"), 0);
+    EXPECT_TRUE(opens_with(folder, "abc123"));
+    EXPECT_FALSE(opens_with(folder, "654321"));
+    EXPECT_FALSE(opens_with(folder, "123456"));
+}
+
+TEST(PasswordProgram, RefusesAndWritesNothing) {
+    struct {
+        const char* name;
+        std::string keys;
+        std::string last_line;
+    } cases[] = {
+        {"five keys", "12345\r", "密码必须是六位，密码未修改。\n"},
+        {"seven keys", "1234567\r1234567\r", "密码必须是六位，密码未修改。\n"},
+        {"Enter alone", "\r", "密码必须是六位，密码未修改。\n"},
+        {"a mismatch", "654321\r654322\r", "两次输入的密码不一致，密码未修改。\n"},
+        {"the second too short", "654321\r65432\r", "两次输入的密码不一致，密码未修改。\n"},
+        {"input ends in the first", "654", "输入已结束，密码未修改。\n"},
+        {"input ends in the second", "654321\r654321", "输入已结束，密码未修改。\n"},
+    };
+    for (bool had_setting : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (had_setting ? ", over a setting" : ", no setting yet"));
+            scratch_folder folder;
+            if (had_setting) {
+                ASSERT_EQ(set_password(folder, "abcdef"), 0);
+            }
+            std::string before = had_setting ? read_file_bytes(folder.file(setting_file)) : "";
+            program_run run = run_program(passwd, c.keys, folder.path());
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(run.output.ends_with(c.last_line)) << run.output;
+            EXPECT_EQ(file_exists(folder.file(setting_file)), had_setting);
+            if (had_setting) {
+                EXPECT_EQ(read_file_bytes(folder.file(setting_file)), before);
+            }
+            EXPECT_FALSE(file_exists(folder.file(setting_file + ".tmp")));
+        }
+    }
+}
+
+TEST(PasswordProgram, ACorruptSettingStopsVandrelWithStatusOne) {
+    scratch_folder folder;
+    for (const char* content : {"123456\n", "", "$y$j9T$dYoQ47Qa/g7IFQResXi9y/\n"}) {
+        write_file_bytes(folder.file(setting_file), content);
+        program_run run = run_program(vandrel, "123456", folder.path());
+        EXPECT_EQ(run.status, 1) << content;
+        EXPECT_TRUE(run.output.ends_with("密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n"));
+        EXPECT_EQ(run.output.find(menu_item), std::string::npos);
+        EXPECT_EQ(run.output.find("请登录"), std::string::npos);
+    }
+}
+
+TEST(PasswordProgram, TheProgramsHoldNoPasswordInClear) {
+    for (const std::string& program : {vandrel, passwd}) {
+        std::string bytes = read_file_bytes(program);
+        ASSERT_GT(bytes.size(), 1000u);
+        EXPECT_EQ(bytes.find("123456"), std::string::npos) << program;
+    }
+}
+
+}  // namespace
