@@ -4,32 +4,43 @@
 
 namespace {
 
-constexpr menu_line full_menu[] = {
-    {'*', 120, ""},
-    {' ', 0, "\t\t\t\t图\t 书\t 信\t 息\t 管\t 理\t 系\t 统"},
-    {' ', 0, "\n                        \t\t\t 请按键 1-7 选择实现功能\n"},
-    {' ', 26, "\t\t\t1.录入图书信息\n"},
-    {' ', 27, "\t\t\t2.浏览图书信息\n"},
-    {' ', 27, "\t\t\t3.按书名查询\n"},
-    {' ', 27, "\t\t\t4.按作者名查询\n"},
-    {' ', 27, "\t\t\t5.按编号排序\n"},
-    {' ', 27, "\t\t\t6.图书信息的删除\n"},
-    {' ', 27, "\t\t\t7.图书信息的修改\n"},
-    {' ', 27, "\t\t\t8.退出系统\n"},
-    {'*', 120, ""},
+const menu_line rule = {"", '*', 120, ""};
+
+const menu_line full_menu_head[] = {
+    rule,
+    {"", ' ', 0, "\t\t\t\t图\t 书\t 信\t 息\t 管\t 理\t 系\t 统"},
+    {"\n", ' ', 24, "\t\t\t 请按键 1-7 选择实现功能\n"},
+};
+
+const menu_line full_menu_tail[] = {
+    {"", ' ', 27, "\t\t\t8.退出系统\n"},
+    rule,
 };
 
 }  // namespace
 
-void draw_menu(std::span<const menu_line> lines) {
+const menu_line book_items[book_item_count] = {
+    {"", ' ', 26, "\t\t\t1.录入图书信息\n"},
+    {"", ' ', 27, "\t\t\t2.浏览图书信息\n"},
+    {"", ' ', 27, "\t\t\t3.按书名查询\n"},
+    {"", ' ', 27, "\t\t\t4.按作者名查询\n"},
+    {"", ' ', 27, "\t\t\t5.按编号排序\n"},
+    {"", ' ', 27, "\t\t\t6.图书信息的删除\n"},
+    {"", ' ', 27, "\t\t\t7.图书信息的修改\n"},
+};
+
+void draw_menu(std::initializer_list<std::span<const menu_line>> parts) {
     clear_screen();
-    for (const menu_line& line : lines) {
-        out_repeat(line.fill, line.fill_count);
-        out_puts(line.text);
+    for (std::span<const menu_line> part : parts) {
+        for (const menu_line& line : part) {
+            out_text(line.lead);
+            out_repeat(line.fill, line.fill_count);
+            out_puts(line.text);
+        }
     }
 }
 
-void menu() { draw_menu(full_menu); }
+void menu() { draw_menu({full_menu_head, book_items, full_menu_tail}); }
 
 void menu_loop(void (*draw)(), std::span<const menu_key> keys) {
     for (;;) {

@@ -1,18 +1,25 @@
 // The menu screen and the loop that runs one action per key press.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
-// One menu text as `puts` writes it: `fill` repeated `fill_count` times, then `text`, then a line end.
+// One menu text as `puts` writes it: `lead`, then `fill` repeated `fill_count` times, then `text`, then
+// a line end.
 struct menu_line {
+    std::string_view lead;
     char fill;
     int fill_count;
     std::string_view text;
 };
 
-// Clears the screen and writes the lines.
-void draw_menu(std::span<const menu_line> lines);
+// The seven items of the book operations, "1.录入图书信息" to "7.图书信息的修改", as the menus list them.
+inline constexpr int book_item_count = 7;
+extern const menu_line book_items[book_item_count];
+
+// Clears the screen and writes the lines of each part in turn.
+void draw_menu(std::initializer_list<std::span<const menu_line>> parts);
 
 // The menu of the full program: a rule of asterisks, the title, the prompt, items 1 to 8, the rule again.
 void menu();

@@ -33,13 +33,17 @@ inline constexpr std::size_t flag3 = 104;
 inline constexpr std::size_t FLAG = 108;
 }  // namespace record_offset
 
-// The record in memory has the image's layout too, so a whole-record copy moves exactly the stored bytes.
-static_assert(offsetof(book_information, book_name) == record_offset::book_name);
-static_assert(offsetof(book_information, book_author) == record_offset::book_author);
-static_assert(offsetof(book_information, list_number) == record_offset::list_number);
-static_assert(offsetof(book_information, Press) == record_offset::Press);
-static_assert(offsetof(book_information, time_publish) == record_offset::time_publish);
-static_assert(offsetof(book_information, price) == record_offset::price);
+// True when a record keeps the six data fields of a book at their offsets in the stored image, so that a
+// whole-record copy moves exactly the stored bytes.
+template <typename Book>
+constexpr bool data_fields_at_image_offsets() {
+    return offsetof(Book, book_name) == record_offset::book_name &&
+           offsetof(Book, book_author) == record_offset::book_author &&
+           offsetof(Book, list_number) == record_offset::list_number && offsetof(Book, Press) == record_offset::Press &&
+           offsetof(Book, time_publish) == record_offset::time_publish && offsetof(Book, price) == record_offset::price;
+}
+
+static_assert(data_fields_at_image_offsets<book_information>());
 static_assert(offsetof(book_information, flag3) == record_offset::flag3);
 static_assert(offsetof(book_information, FLAG) == record_offset::FLAG);
 static_assert(sizeof(book_information) == record_image_size);

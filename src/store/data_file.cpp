@@ -1,7 +1,7 @@
 #include "store/data_file.h"
 
-#include "console/console.h"
 #include "store/book_table.h"
+#include "store/save_report.h"
 #include "store/whole_file.h"
 
 #include <algorithm>
@@ -10,16 +10,6 @@ namespace {
 
 // One whole file image of the fullest table any program keeps on disk.
 unsigned char file_image[(full_table_slots - 1) * record_image_size];
-
-const char* reason_text(file_error error) {
-    switch (error) {
-    case file_error::no_permission: return "没有写入权限";
-    case file_error::disk_full: return "磁盘空间不足";
-    case file_error::too_large: return "文件超出大小限制";
-    case file_error::missing_folder: return "找不到所在的文件夹";
-    default: return "无法写入数据文件";
-    }
-}
 
 }  // namespace
 
@@ -41,5 +31,5 @@ void save(int N) {
         encode_record(info[slot], record_image(file_image + (slot - 1) * record_image_size, record_image_size));
     file_error error = replace_whole_file(
         data_file_name, std::span<const unsigned char>(file_image, static_cast<std::size_t>(N) * record_image_size));
-    if (error != file_error::none) out_printf("保存失败：%s，图书信息仍在内存中。\n", reason_text(error));
+    report_failed_save(error);
 }

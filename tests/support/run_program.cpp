@@ -13,28 +13,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// Starts `program` in `folder` with only the given environment, its standard input, output and errors on
+// the given descriptors; the parent's ends of the pipes are closed in the child.
+pid_t start_child(const std::string& program, const std::string& folder, const std::vector<std::string>& environment,
+                  int input, int output, int errors, std::initializer_list<int> parent_ends) {
+    pid_t child = fork();
+    if (child != 0) {
+        if (input != STDIN_FILENO) close(input);
+        if (output != STDOUT_FILENO) close(output);
+        if (errors != STDERR_FILENO) close(errors);
+        return child;
+    }
+    dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
+    for (int fd : parent_ends) close(fd);
+    for (int fd : {input, output, errors})
+        if (fd > STDERR_FILENO) close(fd);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+}  // namespace
+
 program_run run_program(const std::string& program, std::string_view input, const std::string& folder,
                         const std::vector<std::string>& environment, int timeout_seconds) {
     int to_child[2], from_child[2], errors_from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(errors_from_child) != 0) return {};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(to_child[0], STDIN_FILENO);
-        dup2(from_child[1], STDOUT_FILENO);
-        dup2(errors_from_child[1], STDERR_FILENO);
-        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors_from_child[0], errors_from_child[1]})
-            close(fd);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
-        std::vector<char*> envp;
-        for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
-        envp.push_back(nullptr);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    close(errors_from_child[1]);
+    pid_t child = start_child(program, folder, environment, to_child[0], from_child[1], errors_from_child[1],
+                              {to_child[1], from_child[0], errors_from_child[0]});
     fcntl(to_child[1], F_SETFL, O_NONBLOCK);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -115,3 +129,73 @@ void write_file_bytes(const std::string& path, std::string_view bytes) {
 }
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+program_in_progress::program_in_progress(const std::string& program, const std::string& folder,
+                                         const std::vector<std::string>& environment) {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
+    pid_ = start_child(program, folder, environment, to_child[0], from_child[1], STDERR_FILENO,
+                       {to_child[1], from_child[0]});
+    input_ = to_child[1];
+    output_fd_ = from_child[0];
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+program_in_progress::~program_in_progress() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        finish();
+    }
+}
+
+void program_in_progress::type(std::string_view input) {
+    while (!input.empty() && input_ >= 0) {
+        ssize_t put = write(input_, input.data(), input.size());
+        if (put <= 0) break;
+        input.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
+void program_in_progress::read_available(int wait_ms) {
+    if (output_fd_ < 0) return;
+    pollfd ready{output_fd_, POLLIN, 0};
+    if (poll(&ready, 1, wait_ms) <= 0) return;
+    char buffer[65536];
+    ssize_t got = read(output_fd_, buffer, sizeof buffer);
+    if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
+    else {
+        close(output_fd_);
+        output_fd_ = -1;
+    }
+}
+
+bool program_in_progress::wait_for(std::string_view text, int times, int timeout_seconds) {
+    auto found = [&] {
+        int seen = 0;
+        for (std::size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + text.size()))
+            ++seen;
+        return seen >= times;
+    };
+    time_t deadline = time(nullptr) + timeout_seconds;
+    while (!found()) {
+        if (time(nullptr) > deadline || output_fd_ < 0) return found();
+        read_available(100);
+    }
+    return true;
+}
+
+int program_in_progress::finish() {
+    if (input_ >= 0) {
+        close(input_);
+        input_ = -1;
+    }
+    time_t deadline = time(nullptr) + 60;
+    while (output_fd_ >= 0) {
+        if (time(nullptr) > deadline) kill(pid_, SIGKILL);
+        read_available(1000);
+    }
+    int status = 0;
+    if (pid_ > 0) waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

@@ -33,3 +33,28 @@ private:
 std::string read_file_bytes(const std::string& path);
 void write_file_bytes(const std::string& path, std::string_view bytes);
 bool file_exists(const std::string& path);
+
+// A built program run step by step: what is typed goes in piece by piece, and the test can wait for the
+// screen to show something before it looks at the files or types on.
+class program_in_progress {
+public:
+    program_in_progress(const std::string& program, const std::string& folder,
+                        const std::vector<std::string>& environment = {"LC_ALL=C"});
+    ~program_in_progress();
+    program_in_progress(const program_in_progress&) = delete;
+    program_in_progress& operator=(const program_in_progress&) = delete;
+
+    void type(std::string_view input);
+    // Waits until the output holds `text` `times` times in all; false when it does not within the time.
+    bool wait_for(std::string_view text, int times = 1, int timeout_seconds = 30);
+    // Ends the input and waits for the program to end; its exit status.
+    int finish();
+    const std::string& output() const { return output_; }
+
+private:
+    void read_available(int wait_ms);
+    int pid_ = -1;
+    int input_ = -1;
+    int output_fd_ = -1;
+    std::string output_;
+};

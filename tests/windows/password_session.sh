@@ -17,14 +17,15 @@ mkdir "$work/windows" "$work/linux"
 
 wine "$build/tests/windows/password_check.exe" || fail "password hashing"
 
-# Runs the program of both systems, each in its folder, with the same keys; "$work/<system>.out" and
+# Runs the program of both systems side by side, each in its folder, with the same keys; "$work/<system>.out" and
 # ".status" hold what it showed and how it ended.
 both() {
     local program=$1 keys=$2
-    (cd "$work/windows" && printf '%s' "$keys" | wine "$build/$program.exe" >../windows.out 2>/dev/null; echo $? >../windows.status)
     local linux_program=$linux_vandrel
     [[ $program == vandrel-passwd ]] && linux_program=$linux_passwd
-    (cd "$work/linux" && printf '%s' "$keys" | LC_ALL=C "$linux_program" >../linux.out 2>/dev/null; echo $? >../linux.status)
+    (cd "$work/linux" && printf '%s' "$keys" | LC_ALL=C "$linux_program" >../linux.out 2>/dev/null; echo $? >../linux.status) &
+    (cd "$work/windows" && printf '%s' "$keys" | wine "$build/$program.exe" >../windows.out 2>/dev/null; echo $? >../windows.status)
+    wait
 }
 same() {
     cmp -s "$work/windows.out" "$work/linux.out" || fail "$1: the screen bytes differ from the Linux build's"
