@@ -56,13 +56,18 @@ screen() {
     tmux -S "$socket" capture-pane -p -J -t "$pane" | tr -s ' \t' ' '
 }
 
-# Waits until the screen shows the text (blanks squeezed as in `screen`); false after `seconds`.
-wait_for() {
-    local text=$1 seconds=${2:-30}
+# Runs the command until it succeeds; false when it has not after `seconds`.
+wait_until() {
+    local seconds=$1
+    shift
     local deadline=$((SECONDS + seconds))
-    while ((SECONDS < deadline)); do
-        [[ $(screen) == *"$text"* ]] && return 0
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
         sleep 0.2
     done
-    return 1
 }
+
+shows() { [[ $(screen) == *"$1"* ]]; }
+
+# Waits until the screen shows the text (blanks squeezed as in `screen`); false after `seconds`.
+wait_for() { wait_until "${2:-30}" shows "$1"; }

@@ -15,7 +15,7 @@ start_wine
 # C.UTF-8: wine gives the console code page 437, so Chinese text shows only if the layer does not rely on it.
 tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
     "cd '$work' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$check' console_check.log; echo \$? > status"
-for _ in $(seq 600); do [[ -f $work/status ]] && break; sleep 0.1; done
+wait_until 60 test -f "$work/status"
 if [[ ! -f $work/status ]]; then
     fail "console_check.exe did not end; the screen:"
     screen

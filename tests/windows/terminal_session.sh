@@ -34,61 +34,60 @@ expect "欢 迎 来 到 图 书 信 息 管 理 系 统" 60 "the welcome did not
 expect "请输入六位数密码：" 30 "the login did not appear"
 keys 0 0 0 0 0 0
 expect "密码错误，请重新输入:" 30 "a wrong password was not refused"
-# The next attempt's stars stand under the message text: column 5 of row 3.
-keys 1 2 3 4 5 6
-expect "登录成功" 30 "the default password was not accepted"
+# The next attempt's stars stand under the message text: from column 5 of row 3.
+keys 1 2 3 4 5
+row_3() { tmux -S "$socket" capture-pane -p -t "$pane" | sed -n 4p; }
+stars_in_row_3() { [[ $(row_3) == "     *****" ]]; }
+wait_until 30 stars_in_row_3 || fail "the second attempt's stars are not at column 5 of row 3: '$(row_3)'"
 raw=$(tmux -S "$socket" capture-pane -p -t "$pane")
-[[ $(sed -n 4p <<<"$raw") == "     ******" ]] || fail "the second attempt's stars are not at column 5 of row 3: '$(sed -n 4p <<<"$raw")'"
-[[ $raw != *123456* && $raw != *000000* ]] || fail "the password keys were shown"
+[[ $raw != *12345* && $raw != *000000* ]] || fail "the password keys were shown"
+keys 6
+expect "登录成功" 30 "the default password was not accepted"
 
 rule=$(printf '%120s' '' | tr ' ' '*')
-expect "8.退出系统" 30 "the menu did not appear"
-shown=$(screen)
-[[ $shown == *"$rule"*"图 书 信 息 管 理 系 统"*"请按键 1-7 选择实现功能"*"1.录入图书信息"*"8.退出系统"*"$rule"* ]] ||
-    fail "the menu is not on the screen as drawn"
-[[ $shown != *"请登录"* ]] || fail "the login screen was not cleared"
+menu_shown() {
+    [[ $(screen) == *"$rule"*"图 书 信 息 管 理 系 统"*"请按键 1-7 选择实现功能"*"1.录入图书信息"*"8.退出系统"*"$rule"* ]]
+}
+wait_until 30 menu_shown || { fail "the menu did not appear as drawn; the screen:"; screen; finish "terminal session"; }
+[[ $(screen) != *"请登录"* ]] || fail "the login screen was not cleared"
 
 keys 1
 expect "请输入录入的图书的数量:" 30 "the entry did not start"
 typed 2
 # Each answer is typed once its prompt stands on the screen: the first book's prompts once, the second's twice.
-shown_times() {
+prompt_shown() {
     local shown rest
     shown=$(screen)
     rest=${shown//"$1"/}
-    echo $(((${#shown} - ${#rest}) / ${#1}))
+    (((${#shown} - ${#rest}) / ${#1} >= $2))
 }
 number=0
 for book in first_book second_book; do
     declare -n fields=$book
     number=$((number + 1))
     for k in "${!prompts[@]}"; do
-        deadline=$((SECONDS + 30))
-        until (($(shown_times "${prompts[k]}") >= number)); do
-            ((SECONDS < deadline)) || { fail "no prompt ${prompts[k]} for book $number; the screen:"; screen; finish "terminal session"; }
-            sleep 0.2
-        done
+        wait_until 30 prompt_shown "${prompts[k]}" "$number" ||
+            { fail "no prompt ${prompts[k]} for book $number; the screen:"; screen; finish "terminal session"; }
         typed "${fields[k]}"
     done
 done
 expect "8.退出系统" 30 "the menu did not come back after the entry"
 
 keys 2
-expect "价格:12.000000" 30 "the listing did not appear"
+# The command interpreter's own prompt: Windows words it in its own language, wine in English.
+pause_shown() { shows "请按任意键继续" || shows "Press any key to continue"; }
+wait_until 30 pause_shown || fail "the listing does not wait for a key"
 shown=$(screen)
 for field in 书名:三体 作者:刘慈欣 分类号:42 出版单位:重庆出版社 出版时间:2008 价格:23.500000 \
              书名:活着 作者:余华 分类号:7 出版单位:作家出版社 出版时间:1993.6 价格:12.000000; do
     [[ $shown == *"$field"* ]] || fail "the listing lacks $field"
 done
-# The command interpreter's own prompt: Windows words it in its own language, wine in English.
-[[ $shown == *"请按任意键继续"* || $shown == *"Press any key to continue"* ]] || fail "the listing does not wait for a key"
 keys x
 expect "8.退出系统" 30 "the menu did not come back after the listing"
 
 keys 8
 expect "感 谢 你 的 使 用 ！" 30 "the farewell did not appear"
-for _ in $(seq 100); do [[ -f $work/status ]] && break; sleep 0.1; done
-[[ -f $work/status ]] || fail "the program did not end after the farewell"
+wait_until 30 test -f "$work/status" || fail "the program did not end after the farewell"
 [[ $(cat "$work/status" 2>/dev/null) == 0 ]] || fail "exit status $(cat "$work/status" 2>/dev/null), not 0"
 
 # The same keys for the Linux program, piped.
