@@ -26,6 +26,15 @@ finish() {
     exit 0
 }
 
+# The test's scratch folder $work, with a wine prefix and a tmux server of its own (socket $socket); all
+# of them go when the test ends.
+begin() {
+    work=$(mktemp -d)
+    socket="$work/tmux.sock"
+    trap 'tmux -S "$socket" kill-server 2>/dev/null; stop_wine; rm -rf "$work"' EXIT
+    start_wine
+}
+
 # A fresh wine prefix under $work; console programs need nothing else (no display, no mono, no gecko).
 # Making a prefix now and then fails for no reason of ours; a second or third try makes it.
 start_wine() {

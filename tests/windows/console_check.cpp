@@ -5,6 +5,7 @@
 // Keys are put into the console's own input queue, so the check needs no one at the keyboard. It must run
 // with standard input and output on a console: console_check.exe <log file>.
 #include "check.h"
+#include "gbk_text.h"
 
 #include "console/platform.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 HANDLE screen = GetStdHandle(STD_OUTPUT_HANDLE);
 HANDLE keyboard = GetStdHandle(STD_INPUT_HANDLE);
-
-std::string gbk(const std::wstring& text) {
-    std::string bytes(text.size() * 2 + 1, '\0');
-    int length = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
-                                     static_cast<int>(bytes.size()), nullptr, nullptr);
-    bytes.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-    return bytes;
-}
 
 // Wine's console differs from Windows' in a few known ways; the checks say where.
 bool under_wine() {

@@ -6,11 +6,8 @@ need x86_64-w64-mingw32-g++ wine tmux
 check=$(realpath "$1")/tests/windows/console_check.exe
 [[ -f $check ]] || { echo "FAIL: $check was not built"; exit 1; }
 
-work=$(mktemp -d)
-socket="$work/tmux.sock"
 pane=checks
-trap 'tmux -S "$socket" kill-server 2>/dev/null; stop_wine; rm -rf "$work"' EXIT
-start_wine
+begin
 
 # C.UTF-8: wine gives the console code page 437, so Chinese text shows only if the layer does not rely on it.
 tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \

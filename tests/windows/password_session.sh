@@ -10,9 +10,7 @@ linux_vandrel=$(realpath "$2")
 linux_passwd=$(realpath "$3")
 [[ -f $build/vandrel-passwd.exe ]] || { echo "FAIL: $build/vandrel-passwd.exe was not built"; exit 1; }
 
-work=$(mktemp -d)
-trap 'stop_wine; rm -rf "$work"' EXIT
-start_wine
+begin
 mkdir "$work/windows" "$work/linux"
 
 wine "$build/tests/windows/password_check.exe" || fail "password hashing"

@@ -11,9 +11,7 @@ for program in vandrel ostrel pellory brinnet; do
     [[ -f $windows_build/$program.exe ]] || { echo "FAIL: $windows_build/$program.exe was not built"; exit 1; }
 done
 
-work=$(mktemp -d)
-trap 'stop_wine; rm -rf "$work"' EXIT
-start_wine
+begin
 
 # Typed text in GBK, as the programs read it.
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }

@@ -6,9 +6,7 @@ need x86_64-w64-mingw32-g++ wine
 check=$(realpath "$1")/tests/windows/whole_file_check.exe
 [[ -f $check ]] || { echo "FAIL: $check was not built"; exit 1; }
 
-work=$(mktemp -d)
-trap 'stop_wine; rm -rf "$work"' EXIT
-start_wine
+begin
 
 wine "$check" || fail "whole-file cases"
 

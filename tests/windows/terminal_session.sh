@@ -9,11 +9,8 @@ windows_program=$(realpath "$1")/vandrel.exe
 linux_program=$(realpath "$2")
 [[ -f $windows_program ]] || { echo "FAIL: $windows_program was not built"; exit 1; }
 
-work=$(mktemp -d)
-socket="$work/tmux.sock"
 pane=vandrel
-trap 'tmux -S "$socket" kill-server 2>/dev/null; stop_wine; rm -rf "$work"' EXIT
-start_wine
+begin
 mkdir "$work/windows" "$work/linux"
 
 # The two books, field by field, after the prompt each answers.

@@ -5,6 +5,7 @@
 //   whole_file_check.exe missing-d       "D:\图书信息管理系统.txt" where there is no drive D:
 //   whole_file_check.exe present-d       the same file where drive D: exists (it is left there)
 #include "check.h"
+#include "gbk_text.h"
 
 #include "store/whole_file.h"
 
@@ -17,22 +18,6 @@
 namespace {
 
 const std::string d_drive_file = "D:\\图书信息管理系统.txt";
-
-std::wstring wide(const std::string& gbk) {
-    std::wstring text(gbk.size() + 1, L'\0');
-    int length = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), text.data(),
-                                     static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-    return text;
-}
-
-std::string gbk(const std::wstring& text) {
-    std::string bytes(text.size() * 2 + 1, '\0');
-    int length = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
-                                     static_cast<int>(bytes.size()), nullptr, nullptr);
-    bytes.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-    return bytes;
-}
 
 bool exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
