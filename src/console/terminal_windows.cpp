@@ -5,6 +5,8 @@
 // console commands act as the POSIX layer does off a terminal: the same bytes come out on both systems.
 #include "console/platform.h"
 
+#include "console/byte_line.h"
+
 #include <windows.h>
 
 #include <conio.h>
@@ -217,14 +219,7 @@ void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 std::size_t read_line(char* buffer, std::size_t capacity) {
     if (input_closed) return 0;
     if (input_is_console) return read_console_line(buffer, capacity);
-    std::size_t length = 0;
-    while (length < capacity) {
-        int byte = read_byte();
-        if (byte < 0) break;
-        buffer[length++] = static_cast<char>(byte);
-        if (byte == '\n') break;
-    }
-    return length;
+    return read_byte_line(buffer, capacity, read_byte);
 }
 
 int read_key() {
