@@ -25,8 +25,6 @@ bool under_wine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-std::wstring as_wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
-
 // --- the keyboard ---------------------------------------------------------------------------------------------
 
 // One key down and up, with the key's virtual key code and keyboard scan code as a PC keyboard sends them.
@@ -110,8 +108,8 @@ void write(const std::string& bytes) { platform::write_out(bytes.data(), bytes.s
 // --- the checks -----------------------------------------------------------------------------------------------
 
 void text_reaches_the_screen() {
-    const std::u16string text = u"书名:图书 abc 价格";
-    const std::string bytes = gbk(as_wide(text));
+    const std::wstring text = L"书名:图书 abc 价格";
+    const std::string bytes = gbk(text);
     platform::clear_screen();
     // Every cut of the bytes into two writes, a character's two bytes split between them included.
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
@@ -120,7 +118,7 @@ void text_reaches_the_screen() {
         write(bytes.substr(0, cut));
         write(bytes.substr(cut));
         std::wstring seen = row_text(row);
-        check(shows(seen, as_wide(text)), "text cut after byte " + std::to_string(cut) + " shows whole",
+        check(shows(seen, text), "text cut after byte " + std::to_string(cut) + " shows whole",
               hex(gbk(seen)));
     }
 
