@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,15 @@ TEST_F(Edition, BrinnetRefusesCountsPastItsTable) {
 TEST_F(Edition, BrinnetKeepsTheBooksTypedWholeWhenTheInputEnds) {
     start(brinnet, "1" "3\n" + typed(alpha) + "Beta\nBob\n");
     EXPECT_EQ(file(prototype_file), prototype_images({alpha}));
+}
+
+TEST_F(Edition, BrinnetSaysSoWhenItsFileCannotBeWrittenAndGoesOn) {
+    // A folder where the save's temporary file would go makes every write of the file fail.
+    std::filesystem::create_directory(folder_.file(prototype_file + ".tmp"));
+    std::vector<std::string> shown = screens(start(brinnet, "1" "1\n" + typed(alpha) + "2k").output);
+    EXPECT_NE(shown[3].find("保存失败：无法写入数据文件，图书信息仍在内存中。\n"), std::string::npos);
+    EXPECT_EQ(shown[5], prototype_listing({alpha}));  // the book stays in the catalogue
+    EXPECT_FALSE(exists(prototype_file));
 }
 
 TEST_F(Edition, BrinnetStartsEmptyWhateverItsFileHolds) {

@@ -1,6 +1,7 @@
 // The console on a POSIX terminal: control sequences, a raw key read, and the character set of the locale.
 #include "console/platform.h"
 
+#include "console/byte_line.h"
 #include "console/charset_posix.h"
 #include "console/key_sequence.h"
 
@@ -233,16 +234,7 @@ void write_out(const char* bytes, std::size_t size) {
 }
 
 std::size_t read_line(char* buffer, std::size_t capacity) {
-    if (!utf8_terminal) {
-        std::size_t length = 0;
-        while (length < capacity) {
-            int byte = read_byte();
-            if (byte < 0) break;
-            buffer[length++] = static_cast<char>(byte);
-            if (byte == '\n') break;
-        }
-        return length;
-    }
+    if (!utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_byte(); });
     // UTF-8 is never shorter than its GBK form, so a raw piece of `capacity` bytes fits once converted.
     // The piece ends on a whole character.
     char raw[4096];

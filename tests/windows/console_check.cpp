@@ -1,0 +1,332 @@
+// The console layer on a real Windows console (or wine's): GBK text reaches the screen as the characters it
+// stands for, whatever code page the console has; typed lines come back as GBK, one line at a time; keys
+// come as the codes of _getch; the cursor, colour, clear and pause commands act on the console.
+//
+// Keys are put into the console's own input queue, so the check needs no one at the keyboard. It must run
+// with standard input and output on a console: console_check.exe <log file>.
+#include "check.h"
+#include "gbk_text.h"
+
+#include "console/platform.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+HANDLE screen = GetStdHandle(STD_OUTPUT_HANDLE);
+HANDLE keyboard = GetStdHandle(STD_INPUT_HANDLE);
+
+// Wine's console differs from Windows' in a few known ways; the checks say where.
+bool under_wine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// --- the keyboard ---------------------------------------------------------------------------------------------
+
+// One key down and up, with the key's virtual key code and keyboard scan code as a PC keyboard sends them.
+void press(wchar_t character, WORD virtual_key = 0, WORD scan_code = 0, DWORD state = 0) {
+    INPUT_RECORD records[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        records[k].EventType = KEY_EVENT;
+        KEY_EVENT_RECORD& key = records[k].Event.KeyEvent;
+        key.bKeyDown = k == 0;
+        key.wRepeatCount = 1;
+        key.wVirtualKeyCode = virtual_key;
+        key.wVirtualScanCode = scan_code;
+        key.uChar.UnicodeChar = character;
+        key.dwControlKeyState = state;
+    }
+    DWORD written = 0;
+    WriteConsoleInputW(keyboard, records, 2, &written);
+}
+
+void type(const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (c == L'\r') press(L'\r', VK_RETURN, 0x1C);
+        else press(c);
+    }
+}
+
+// What read_line hands out until a piece ends the line.
+std::string read_whole_line(std::size_t capacity, std::string* pieces_seen = nullptr) {
+    std::string line;
+    char buffer[4096];
+    for (;;) {
+        std::size_t got = platform::read_line(buffer, capacity);
+        if (got == 0) break;
+        if (pieces_seen != nullptr) *pieces_seen += std::to_string(got) + " ";
+        line.append(buffer, got);
+        if (buffer[got - 1] == '\n') break;
+    }
+    return line;
+}
+
+// --- the screen -----------------------------------------------------------------------------------------------
+
+std::wstring row_text(int row) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(screen, &info);
+    std::wstring text(static_cast<std::size_t>(info.dwSize.X), L' ');
+    DWORD got = 0;
+    ReadConsoleOutputCharacterW(screen, text.data(), static_cast<DWORD>(text.size()), COORD{0, static_cast<SHORT>(row)},
+                                &got);
+    text.resize(got);
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+    return text;
+}
+
+// A console keeps a full-width character in one cell or in two (the second repeating it).
+bool shows(const std::wstring& seen, const std::wstring& expected) {
+    if (seen == expected) return true;
+    std::wstring doubled;
+    for (wchar_t c : expected) {
+        doubled += c;
+        if (c >= 0x1100) doubled += c;
+    }
+    return seen == doubled;
+}
+
+WORD attributes_at(int x, int y) {
+    WORD attributes = 0;
+    DWORD got = 0;
+    ReadConsoleOutputAttribute(screen, &attributes, 1, COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)}, &got);
+    return attributes;
+}
+
+COORD cursor() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(screen, &info);
+    return info.dwCursorPosition;
+}
+
+void write(const std::string& bytes) { platform::write_out(bytes.data(), bytes.size()); }
+
+// --- the checks -----------------------------------------------------------------------------------------------
+
+void text_reaches_the_screen() {
+    const std::wstring text = L"书名:图书 abc 价格";
+    const std::string bytes = gbk(text);
+    platform::clear_screen();
+    // Every cut of the bytes into two writes, a character's two bytes split between them included.
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        int row = static_cast<int>(cut);
+        platform::move_cursor(0, row);
+        write(bytes.substr(0, cut));
+        write(bytes.substr(cut));
+        std::wstring seen = row_text(row);
+        check(shows(seen, text), "text cut after byte " + std::to_string(cut) + " shows whole",
+              hex(gbk(seen)));
+    }
+
+    // A lead byte with no second byte after it stands for itself as '?'; the byte after it stays.
+    const std::string lead = gbk(L"书").substr(0, 1);
+    int row = static_cast<int>(bytes.size()) + 1;
+    platform::move_cursor(0, row);
+    write(lead + " x" + lead);
+    write("\n");
+    check(row_text(row) == L"? x?", "a lone lead byte shows as '?'", hex(gbk(row_text(row))));
+}
+
+void commands_act_on_the_console() {
+    platform::move_cursor(7, 3);
+    COORD at = cursor();
+    check(at.X == 7 && at.Y == 3, "the cursor moves to column 7, row 3",
+          std::to_string(at.X) + "," + std::to_string(at.Y));
+
+    platform::set_colors(1, 14);
+    check(attributes_at(0, 0) == 0x1E, "color 1E: blue behind light yellow, the whole window",
+          std::to_string(attributes_at(0, 0)));
+    platform::set_colors(0, 10);
+    check(attributes_at(30, 10) == 0x0A, "color 0A: light green over black", std::to_string(attributes_at(30, 10)));
+
+    write("on the screen");
+    platform::clear_screen();
+    at = cursor();
+    check(row_text(0).empty() && row_text(3).empty(), "clear leaves a blank window", hex(gbk(row_text(0))));
+    check(at.X == 0 && at.Y == 0, "clear puts the cursor at the top left");
+    check(attributes_at(0, 0) == 0x0A, "clear keeps the colours", std::to_string(attributes_at(0, 0)));
+}
+
+void keys_come_as_getch_gives_them() {
+    FlushConsoleInputBuffer(keyboard);
+    press(L'1');
+    press(L'\r', VK_RETURN, 0x1C);
+    press(0, VK_UP, 0x48, ENHANCED_KEY);
+    // Wine's _getch knows only the keys that Windows gives as 224 and a scan code, and drops the others.
+    bool function_keys = !under_wine();
+    if (function_keys) press(0, VK_F1, 0x3B);
+    press(L'q');
+    std::vector<int> expected = {'1', 13, 224, 72, 'q'};
+    if (function_keys) expected.insert(expected.begin() + 4, {0, 59});
+    std::string seen;
+    bool same = true;
+    for (int code : expected) {
+        int key = platform::read_key();
+        seen += std::to_string(key) + " ";
+        same = same && key == code;
+    }
+    check(same, "keys: '1', Enter, an arrow and F1 as two codes each, 'q'", seen);
+
+    // The pause takes one key press; the key after it stays.
+    press(L'7');
+    press(L'5');
+    platform::wait_for_key();
+    int next = platform::read_key();
+    check(next == '5', "the pause takes one key and nothing after it", std::to_string(next));
+}
+
+void lines_come_as_gbk() {
+    FlushConsoleInputBuffer(keyboard);
+    type(L"书名 abc\r");
+    type(L"second\r");
+    std::string line = read_whole_line(256);
+    check(line == gbk(L"书名 abc") + "\n", "a typed line comes as GBK with one line end", hex(line));
+    line = read_whole_line(256);
+    check(line == "second\n", "the next line stays for the next read", hex(line));
+
+    // A line longer than the buffer comes in whole characters, piece by piece, and only up to its end.
+    std::wstring long_line;
+    for (int k = 0; k < 300; ++k) long_line += (k % 3 == 0) ? L'x' : L'图';
+    type(long_line + L"\r");
+    type(L"after\r");
+    std::string pieces;
+    line = read_whole_line(256, &pieces);
+    check(line == gbk(long_line) + "\n", "a long line comes whole, in pieces", pieces);
+    line = read_whole_line(256);
+    check(line == "after\n", "the line after a long one stays whole", hex(line));
+
+    // The line end falls between two pieces: the "\r" fills the first piece, the "\n" is the next read's.
+    std::wstring exact(127, L'y');
+    type(exact + L"\r");
+    pieces.clear();
+    line = read_whole_line(256, &pieces);
+    check(line == gbk(exact) + "\n", "a line end split between two reads is one line end", pieces);
+
+    // Characters GBK does not have become '?'.
+    type(std::wstring(L"a") + wchar_t(0x0E01) + L"b\r");
+    line = read_whole_line(256);
+    check(line == "a?b\n", "a character GBK lacks is typed as '?'", hex(line));
+
+    // Ctrl+Z and Enter at the start of a line: the end of input, for good.
+    type(std::wstring(1, wchar_t(0x1A)) + L"\r");
+    char buffer[256];
+    check(platform::read_line(buffer, sizeof buffer) == 0, "Ctrl+Z ends the input");
+    check(platform::read_line(buffer, sizeof buffer) == 0, "the input stays ended");
+}
+
+// --- the program's own end, seen from outside ---------------------------------------------------------------
+
+// Runs this program again with `mode`, on the same console; its output goes to `output_file` when given.
+// Returns the child's exit status, or -1 when it could not run.
+int run_child(const std::wstring& mode, const std::wstring& output_file = L"") {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" " + mode;
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    HANDLE output = INVALID_HANDLE_VALUE;
+    HANDLE input = INVALID_HANDLE_VALUE;
+    if (!output_file.empty()) {
+        output = CreateFileW(output_file.c_str(), GENERIC_WRITE, 0, &inherited, CREATE_ALWAYS, 0, nullptr);
+        input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                            OPEN_EXISTING, 0, nullptr);
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = output;
+        start.hStdInput = input;
+        start.hStdError = output;
+    }
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    if (!started) return -1;
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return static_cast<int>(status);
+}
+
+std::string file_bytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes;
+    char piece[4096];
+    DWORD got = 0;
+    while (file != INVALID_HANDLE_VALUE && ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0)
+        bytes.append(piece, got);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    DeleteFileW(path.c_str());
+    return bytes;
+}
+
+// A program that sets colours and ends leaves the window in the colours it found.
+void colours_are_put_back() {
+    platform::set_colors(0, 7);
+    WORD before = attributes_at(0, 0);
+    int status = run_child(L"set-colours-and-end");
+    check(status == 3, "the child that sets colours ends with its own status", std::to_string(status));
+    check(attributes_at(0, 0) == before && attributes_at(40, 20) == before,
+          "the colours are put back when the program ends", std::to_string(attributes_at(0, 0)));
+}
+
+// Output to a file, keys from the console: the console commands write what they write off a console, the
+// pause shows the prompt as text and takes a whole key press, both codes of an arrow key.
+void output_to_a_file() {
+    FlushConsoleInputBuffer(keyboard);
+    press(0, VK_DOWN, 0x50, ENHANCED_KEY);
+    press(L'5');
+    platform::set_colors(0, 7);
+    WORD before = attributes_at(0, 0);
+    int status = run_child(L"output-to-a-file", L"redirected.out");
+    std::string written = file_bytes(L"redirected.out");
+    std::string expected = "\f" + gbk(L"书名") + std::string(platform::pause_prompt) + "\n5";
+    check(status == 0, "output to a file: the child ends with status 0", std::to_string(status));
+    check(written == expected, "output to a file: clear is \"\\f\", colour and cursor write nothing, the pause is text",
+          hex(written));
+    check(attributes_at(0, 0) == before, "output to a file: the console keeps its colours");
+}
+
+int child(const std::string& mode) {
+    platform::start();
+    if (mode == "set-colours-and-end") {
+        platform::set_colors(1, 14);
+        platform::end_process(3);
+    }
+    if (mode == "output-to-a-file") {
+        platform::clear_screen();
+        platform::set_colors(0, 10);
+        platform::move_cursor(3, 3);
+        write(gbk(L"书名"));
+        platform::wait_for_key();
+        char key = static_cast<char>(platform::read_key());
+        platform::write_out(&key, 1);
+        platform::end_process(0);
+    }
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string log = argc > 1 ? argv[1] : "console_check.log";
+    if (log == "set-colours-and-end" || log == "output-to-a-file") return child(log);
+    platform::start();
+    DWORD mode = 0;
+    bool on_console = GetConsoleMode(screen, &mode) && GetConsoleMode(keyboard, &mode);
+    check(on_console, "standard input and output are a console");
+    if (on_console) {
+        text_reaches_the_screen();
+        commands_act_on_the_console();
+        keys_come_as_getch_gives_them();
+        colours_are_put_back();
+        output_to_a_file();
+        lines_come_as_gbk();
+    }
+    return check_summary(log);
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The login password on Windows, under wine: the hashing against hashes made elsewhere (password_check.exe),
+# then vandrel-passwd.exe sets a password that vandrel.exe asks for from then on. Both programs show byte for
+# byte what their Linux builds show for the same keys; only the setting file differs: its hash is
+# PBKDF2-HMAC-SHA256 of the Windows cryptography API.
+source "$(dirname "$0")/common.sh"
+need x86_64-w64-mingw32-g++ wine iconv
+build=$(realpath "$1")
+linux_vandrel=$(realpath "$2")
+linux_passwd=$(realpath "$3")
+[[ -f $build/vandrel-passwd.exe ]] || { echo "FAIL: $build/vandrel-passwd.exe was not built"; exit 1; }
+
+begin
+mkdir "$work/windows" "$work/linux"
+
+wine "$build/tests/windows/password_check.exe" || fail "password hashing"
+
+# Runs the program of both systems side by side, each in its folder, with the same keys; "$work/<system>.out" and
+# ".status" hold what it showed and how it ended.
+both() {
+    local program=$1 keys=$2
+    local linux_program=$linux_vandrel
+    [[ $program == vandrel-passwd ]] && linux_program=$linux_passwd
+    (cd "$work/linux" && printf '%s' "$keys" | LC_ALL=C "$linux_program" >../linux.out 2>/dev/null; echo $? >../linux.status) &
+    (cd "$work/windows" && printf '%s' "$keys" | wine "$build/$program.exe" >../windows.out 2>/dev/null; echo $? >../windows.status)
+    wait
+}
+same() {
+    cmp -s "$work/windows.out" "$work/linux.out" || fail "$1: the screen bytes differ from the Linux build's"
+    cmp -s "$work/windows.status" "$work/linux.status" ||
+        fail "$1: status $(cat "$work/windows.status") on Windows, $(cat "$work/linux.status") on Linux"
+}
+menu_item=$(printf '8.退出系统' | iconv -f UTF-8 -t GBK)
+opens() { grep -aqF "$menu_item" "$work/windows.out"; }
+
+both vandrel 123456
+same "the default password"
+opens || fail "the default password 123456 does not open a fresh folder"
+
+both vandrel-passwd $'12345\r'
+same "five keys"
+[[ ! -e $work/windows/vandrel.passwd ]] || fail "a refused password was written"
+both vandrel-passwd $'654321\r654322\r'
+same "two different entries"
+[[ ! -e $work/windows/vandrel.passwd ]] || fail "a refused password was written"
+
+both vandrel-passwd $'654321\r654321\r'
+same "a new password"
+[[ $(cat "$work/windows.status") == 0 ]] || fail "vandrel-passwd.exe did not set the password"
+setting=$(<"$work/windows/vandrel.passwd")
+[[ $setting =~ ^\$pbkdf2-sha256\$600000\$[A-Za-z0-9+/]{22}==\$[A-Za-z0-9+/]{43}=$ ]] ||
+    fail "the setting is no salted PBKDF2-HMAC-SHA256 line: $setting"
+[[ $(stat -c %s "$work/windows/vandrel.passwd") == $((${#setting} + 1)) ]] || fail "the setting is not one line"
+[[ $setting != *654321* ]] || fail "the password is in the setting file"
+[[ ! -e $work/windows/vandrel.passwd.tmp ]] || fail "a temporary file is left"
+
+both vandrel 654321
+same "the new password"
+opens || fail "the new password does not open"
+both vandrel 123456
+same "the old password"
+opens && fail "the old password still opens"
+
+first=$setting
+both vandrel-passwd $'654321\r654321\r'
+[[ $(<"$work/windows/vandrel.passwd") != "$first" ]] || fail "the same password got the same hash twice: no fresh salt"
+
+printf 'not a hash\n' >"$work/windows/vandrel.passwd"
+printf 'not a hash\n' >"$work/linux/vandrel.passwd"
+both vandrel 123456
+same "a damaged setting"
+opens && fail "a damaged setting opened"
+
+finish "password session"

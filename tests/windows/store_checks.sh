@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The store's file layer on Windows, under wine: whole_file_check.exe in a scratch folder, then the data
+# file in the root of drive D:, first with no drive D:, then with one.
+source "$(dirname "$0")/common.sh"
+need x86_64-w64-mingw32-g++ wine
+check=$(realpath "$1")/tests/windows/whole_file_check.exe
+[[ -f $check ]] || { echo "FAIL: $check was not built"; exit 1; }
+
+begin
+
+wine "$check" || fail "whole-file cases"
+
+rm -f "$WINEPREFIX/dosdevices/d:"
+wine "$check" missing-d || fail "no drive D:"
+
+mkdir "$work/d"
+ln -s "$work/d" "$WINEPREFIX/dosdevices/d:"
+wine "$check" present-d || fail "drive D: present"
+written="$work/d/图书信息管理系统.txt"
+[[ -f $written && $(stat -c %s "$written") == 312 ]] || fail "D:\\图书信息管理系统.txt is not the file written: $(ls -la "$work/d")"
+[[ ! -e $written.tmp ]] || fail "a temporary file is left on D:"
+
+finish "store checks"

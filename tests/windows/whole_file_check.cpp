@@ -1,0 +1,250 @@
+// Whole-file reads and replaces on Windows: GBK paths, the crash-safe replace, its failures, owner-only
+// files, and a data file in the root of drive D:.
+//
+//   whole_file_check.exe                 the cases in a scratch folder of the temporary folder
+//   whole_file_check.exe missing-d       "D:\图书信息管理系统.txt" where there is no drive D:
+//   whole_file_check.exe present-d       the same file where drive D: exists (it is left there)
+#include "check.h"
+#include "gbk_text.h"
+
+#include "store/whole_file.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+
+#include <string>
+
+namespace {
+
+const std::string d_drive_file = "D:\\图书信息管理系统.txt";
+
+bool exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The whole file, read independently of the code under test.
+std::string contents(const std::string& path) {
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes;
+    char piece[4096];
+    DWORD got = 0;
+    while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+void put(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+file_error replace(const std::string& path, const std::string& bytes, bool owner_only = false) {
+    return replace_whole_file(
+        path.c_str(), std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), owner_only);
+}
+
+std::string error_name(file_error error) {
+    switch (error) {
+    case file_error::none: return "none";
+    case file_error::no_permission: return "no_permission";
+    case file_error::disk_full: return "disk_full";
+    case file_error::too_large: return "too_large";
+    case file_error::missing_folder: return "missing_folder";
+    case file_error::other: return "other";
+    }
+    return "?";
+}
+
+// Bytes of every value, a 112-byte record and some GBK text among them.
+std::string sample(std::size_t size, int seed) {
+    std::string bytes = "书名";
+    for (std::size_t k = 0; bytes.size() < size; ++k) bytes += static_cast<char>((k * 37 + seed) & 0xFF);
+    bytes.resize(size);
+    return bytes;
+}
+
+void replaces_and_reads(const std::string& folder) {
+    struct replace_case {
+        const char* name;
+        std::string file;
+        std::string before;  // "" : no file before
+        std::string after;
+        bool leftover_temporary = false;  // an interrupted save left "<path>.tmp" behind
+    };
+    const replace_case cases[] = {
+        {"a new file with a GBK name", "\\图书信息.txt", "", sample(112 * 3, 1)},
+        {"a longer file replaced by a shorter one", "\\bookinformation", sample(112 * 9, 2), sample(112, 3)},
+        {"a shorter file replaced by a longer one", "\\bookinformation", sample(112, 4), sample(112 * 999, 5)},
+        {"an empty content", "\\bookinformation", sample(112 * 2, 6), ""},
+        {"a leftover temporary file", "\\bookinformation", sample(10, 7), sample(224, 8), true},
+    };
+    for (const replace_case& c : cases) {
+        std::string path = folder + c.file;
+        DeleteFileW(wide(path).c_str());
+        if (!c.before.empty()) put(path, c.before);
+        if (c.leftover_temporary) put(path + ".tmp", "half a save");
+        file_error error = replace(path, c.after);
+        check(error == file_error::none, std::string(c.name) + ": replaced", error_name(error));
+        std::string now = contents(path);
+        check(now == c.after, std::string(c.name) + ": the new content is the whole file",
+              std::to_string(now.size()) + " bytes");
+        check(!exists(path + ".tmp"), std::string(c.name) + ": no temporary file is left");
+
+        unsigned char buffer[112 * 1000];
+        long got = read_whole_file(path.c_str(), std::span(buffer, sizeof buffer));
+        check(got == static_cast<long>(c.after.size()) &&
+                  std::string(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(got)) == c.after,
+              std::string(c.name) + ": read back whole", std::to_string(got));
+    }
+
+    std::string path = folder + "\\bookinformation";
+    put(path, sample(300, 9));
+    unsigned char small[100];
+    long got = read_whole_file(path.c_str(), std::span(small, sizeof small));
+    check(got == 100 && std::string(reinterpret_cast<char*>(small), 100) == sample(300, 9).substr(0, 100),
+          "a read stops at the end of the buffer", std::to_string(got));
+
+    // A file that is not there is told from one that cannot be opened.
+    HANDLE held = CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const struct {
+        const char* name;
+        std::string path;
+        long expected;
+    } unreadable[] = {
+        {"a missing file", folder + "\\没有的文件", whole_file_missing},
+        {"a file in a missing folder", folder + "\\没有的文件夹\\bookinformation", whole_file_missing},
+        {"a file another program holds open alone", path, whole_file_unopenable},
+        {"a folder", folder, whole_file_unopenable},
+    };
+    for (const auto& c : unreadable) {
+        long result = read_whole_file(c.path.c_str(), std::span(small, sizeof small));
+        check(result == c.expected, std::string(c.name) + " is reported as such", std::to_string(result));
+    }
+    CloseHandle(held);
+}
+
+void failures(const std::string& folder) {
+    std::string read_only = folder + "\\只读";
+    put(read_only, "old content");
+    SetFileAttributesW(wide(read_only).c_str(), FILE_ATTRIBUTE_READONLY);
+    std::string bad_gbk = folder + "\\" + std::string("书").substr(0, 1) + " x";
+
+    struct failure_case {
+        const char* name;
+        std::string path;
+        file_error expected;
+    };
+    const failure_case cases[] = {
+        {"a missing folder", folder + "\\没有的文件夹\\bookinformation", file_error::missing_folder},
+        {"a read-only file", read_only, file_error::no_permission},
+        {"a path that is no GBK", bad_gbk, file_error::other},
+    };
+    for (const failure_case& c : cases) {
+        std::string before = contents(c.path);
+        file_error error = replace(c.path, sample(112, 10));
+        check(error == c.expected, std::string(c.name) + ": reported as " + error_name(c.expected), error_name(error));
+        check(contents(c.path) == before, std::string(c.name) + ": the old content stays");
+        check(!exists(c.path + ".tmp"), std::string(c.name) + ": no temporary file is left");
+    }
+    SetFileAttributesW(wide(read_only).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+struct access_list {
+    bool readable = false;          // the list could be read at all
+    bool user_has_full_access = false;
+    bool others_let_in = false;     // an entry allows someone but the user and the system
+};
+
+// Windows keeps the access list as written. A file system that keeps only owner, group and other
+// permissions shows them as entries for the user, the system and everyone.
+access_list access_of(const std::string& path) {
+    access_list result;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(wide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return result;
+    result.readable = dacl != nullptr;
+
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    alignas(8) unsigned char user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, user, sizeof user, &size);
+    CloseHandle(token);
+    PSID me = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
+    alignas(8) unsigned char system_sid[SECURITY_MAX_SID_SIZE];
+    DWORD system_size = sizeof system_sid;
+    CreateWellKnownSid(WinLocalSystemSid, nullptr, system_sid, &system_size);
+
+    for (DWORD k = 0; dacl != nullptr && k < dacl->AceCount; ++k) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, k, &entry) || static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        PSID who = reinterpret_cast<PSID>(&allowed->SidStart);
+        if (EqualSid(who, me)) result.user_has_full_access = (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+        else if (!EqualSid(who, system_sid)) result.others_let_in = true;
+    }
+    LocalFree(descriptor);
+    return result;
+}
+
+void owner_only_file(const std::string& folder) {
+    std::string path = folder + "\\口令设置";
+    put(path, "open to everyone");
+    file_error error = replace(path, sample(64, 11), true);
+    check(error == file_error::none, "owner-only: replaced", error_name(error));
+    check(contents(path) == sample(64, 11), "owner-only: the new content is the whole file");
+    access_list owner_only = access_of(path);
+    check(owner_only.readable, "owner-only: the file has an access list");
+    check(owner_only.user_has_full_access, "owner-only: the user may read and write it");
+    check(!owner_only.others_let_in, "owner-only: nobody else may open it");
+
+    // Without owner_only the file is open to others as its folder says.
+    error = replace(path, sample(64, 12), false);
+    check(error == file_error::none, "not owner-only: replaced", error_name(error));
+    access_list plain = access_of(path);
+    check(plain.readable && plain.others_let_in, "not owner-only: others may open it");
+}
+
+bool drive_d_exists() { return GetFileAttributesW(L"D:\\") != INVALID_FILE_ATTRIBUTES; }
+
+int drive_d(bool expected_present) {
+    const std::string bytes = sample(104 * 3, 12);
+    check(drive_d_exists() == expected_present,
+          std::string("drive D: is ") + (expected_present ? "present" : "missing") + " as arranged");
+    file_error error = replace(d_drive_file, bytes);
+    if (expected_present) {
+        check(error == file_error::none, "D: the data file is written", error_name(error));
+        check(contents(d_drive_file) == bytes, "D: the file holds the bytes written");
+        check(!exists(d_drive_file + ".tmp"), "D: no temporary file is left");
+    } else {
+        check(error == file_error::missing_folder, "no D: reported as a missing folder", error_name(error));
+    }
+    return check_summary();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "missing-d") return drive_d(false);
+    if (mode == "present-d") return drive_d(true);
+
+    wchar_t temp[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    std::string folder = gbk(std::wstring(temp, length)) + "图书检查" + std::to_string(GetCurrentProcessId());
+    check(CreateDirectoryW(wide(folder).c_str(), nullptr) != 0, "the scratch folder is made");
+
+    replaces_and_reads(folder);
+    failures(folder);
+    owner_only_file(folder);
+
+    int status = check_summary();
+    for (const char* file : {"\\图书信息.txt", "\\bookinformation", "\\只读", "\\口令设置"})
+        DeleteFileW(wide(folder + file).c_str());
+    RemoveDirectoryW(wide(folder).c_str());
+    return status;
+}
