@@ -26,7 +26,11 @@ both() {
     wait
 }
 same() {
-    cmp -s "$work/windows.out" "$work/linux.out" || fail "$1: the screen bytes differ from the Linux build's"
+    if ! cmp -s "$work/windows.out" "$work/linux.out"; then
+        fail "$1: the screen bytes differ from the Linux build's: $(cmp "$work/windows.out" "$work/linux.out" 2>&1)"
+        echo "Windows: $(tail -c 120 "$work/windows.out" | od -An -c | tr -s ' ' | head -c 600)"
+        echo "Linux:   $(tail -c 120 "$work/linux.out" | od -An -c | tr -s ' ' | head -c 600)"
+    fi
     cmp -s "$work/windows.status" "$work/linux.status" ||
         fail "$1: status $(cat "$work/windows.status") on Windows, $(cat "$work/linux.status") on Linux"
 }
