@@ -28,8 +28,6 @@ std::string typed(const std::vector<book>& books) {
     return all;
 }
 
-const std::string book_prompts = "请输入书名:请输入作者:请输入分类号:请输入出版单位:请输入出版时间:请输入价格:";
-const std::string pause_text = "请按任意键继续. . .\n";
 
 std::string four_digits(int number) {
     std::string digits = std::to_string(number < 0 ? -static_cast<long long>(number) : number);

@@ -33,8 +33,9 @@ std::string typed(const book& b);
 std::string typed(const std::vector<book>& books);
 
 // The six prompts of one book as the entry dialogue writes them.
-extern const std::string book_prompts;
-extern const std::string pause_text;
+// Inline, so that each file that builds its table of cases from them before main has them made first.
+inline const std::string book_prompts = "请输入书名:请输入作者:请输入分类号:请输入出版单位:请输入出版时间:请输入价格:";
+inline const std::string pause_text = "请按任意键继续. . .\n";
 
 // The display block; `padded` is the title search's class number of at least four digits.
 std::string block(const book& b, bool padded = false);

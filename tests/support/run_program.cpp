@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -19,6 +20,10 @@ namespace {
 // the given descriptors; the parent's ends of the pipes are closed in the child.
 pid_t start_child(const std::string& program, const std::string& folder, const std::vector<std::string>& environment,
                   int input, int output, int errors, std::initializer_list<int> parent_ends) {
+    // A sanitized build runs its programs under the same sanitizer settings as the tests.
+    std::vector<std::string> child_environment = environment;
+    for (const char* setting : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(setting)) child_environment.push_back(std::string(setting) + "=" + value);
     pid_t child = fork();
     if (child != 0) {
         if (input != STDIN_FILENO) close(input);
@@ -35,7 +40,7 @@ pid_t start_child(const std::string& program, const std::string& folder, const s
     if (chdir(folder.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     std::vector<char*> envp;
-    for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+    for (std::string& variable : child_environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -101,6 +106,11 @@ program_run run_program(const std::string& program, std::string_view input, cons
     int status = 0;
     waitpid(child, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // A sanitizer report from the program fails the test that ran it, whatever that test looks at.
+    if (run.errors.find("Sanitizer") != std::string::npos || run.errors.find("runtime error:") != std::string::npos) {
+        std::fprintf(stderr, "%s: sanitizer report\n%s", program.c_str(), run.errors.c_str());
+        std::abort();
+    }
     return run;
 }
 

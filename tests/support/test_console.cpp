@@ -11,6 +11,7 @@ namespace {
 std::string script;
 std::size_t position;
 std::vector<test_console::event> recorded;
+void (*input_check)();
 
 void record(test_console::event::kind_t kind, std::string text = {}, int a = 0, int b = 0) {
     recorded.push_back({kind, std::move(text), a, b});
@@ -47,6 +48,8 @@ int slept_ms() {
 
 std::string_view unread_input() { return std::string_view(script).substr(position); }
 
+void on_each_input(void (*check)()) { input_check = check; }
+
 }  // namespace test_console
 
 namespace platform {
@@ -56,6 +59,7 @@ void start() {}
 void write_out(const char* bytes, std::size_t size) { record(test_console::event::text, std::string(bytes, size)); }
 
 std::size_t read_line(char* buffer, std::size_t capacity) {
+    if (input_check != nullptr) input_check();
     record(test_console::event::line_read);
     std::size_t length = 0;
     while (length < capacity && position < script.size()) {
@@ -67,6 +71,7 @@ std::size_t read_line(char* buffer, std::size_t capacity) {
 }
 
 int read_key() {
+    if (input_check != nullptr) input_check();
     record(test_console::event::key_read);
     if (position >= script.size()) return -1;
     return static_cast<unsigned char>(script[position++]);

@@ -36,4 +36,8 @@ int slept_ms();
 // The input not yet taken.
 std::string_view unread_input();
 
+// Runs `check` each time the program asks for a key or a line, before it is served: the program's state
+// between two inputs. nullptr runs nothing; reset() keeps it.
+void on_each_input(void (*check)());
+
 }  // namespace test_console
