@@ -126,7 +126,10 @@ void out_text(std::string_view text) { append(text.data(), text.size()); }
 void out_putchar(char c) { append(&c, 1); }
 
 void out_repeat(char c, int times) {
-    for (int k = 0; k < times; ++k) append(&c, 1);
+    char run[128];
+    std::memset(run, c, sizeof run);
+    for (int left = times; left > 0; left -= static_cast<int>(sizeof run))
+        append(run, std::min(static_cast<std::size_t>(left), sizeof run));
 }
 
 void out_flush() {

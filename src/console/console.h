@@ -68,5 +68,6 @@ int read_char();
 // fflush(stdin): drops what is left of the current line, so the next line read waits for a new line.
 void discard_input();
 
-// True once standard input has ended; every read from then on reports the end at once.
+// True once standard input has ended. From then on no read waits: what is left of the current line can
+// still be read, and every read past it reports the end at once.
 bool input_ended();
