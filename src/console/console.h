@@ -71,3 +71,11 @@ void discard_input();
 // True once standard input has ended. From then on no read waits: what is left of the current line can
 // still be read, and every read past it reports the end at once.
 bool input_ended();
+
+// --- standard error ---------------------------------------------------------------------------------------
+// One line of a tool's message on standard error, converted for the terminal as all text out is. What is
+// pending for standard output goes out first.
+void err_puts(std::string_view text);
+
+// A text from the command line, which comes in the terminal's character set, as GBK in `out` (cut to fit).
+std::string_view command_line_text(std::string_view text, std::span<char> out);

@@ -15,6 +15,13 @@ void start();
 // GBK bytes out, converted for the terminal where it needs it.
 void write_out(const char* bytes, std::size_t size);
 
+// GBK bytes to standard error, converted as write_out converts them.
+void write_error(const char* bytes, std::size_t size);
+
+// Text in the terminal's character set as GBK into `out`, which has room for `size` bytes (GBK is never
+// longer); the bytes written.
+std::size_t text_to_gbk(const char* text, std::size_t size, char* out);
+
 // The next piece of the current input line, in GBK: at most `capacity` bytes (capacity >= 256), ending
 // with the line end when the line ends within them. 0 only at end of input. Never reads past a line end.
 std::size_t read_line(char* buffer, std::size_t capacity);

@@ -28,9 +28,9 @@ bool input_closed;
 // In a UTF-8 locale the terminal speaks UTF-8: GBK goes out as UTF-8 and what is typed comes in as GBK.
 bool utf8_terminal;
 
-void write_all(const char* data, std::size_t size) {
+void write_to(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, data, size);
+        ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
             return;  // a closed or failing output: nothing more can be shown
@@ -40,7 +40,10 @@ void write_all(const char* data, std::size_t size) {
     }
 }
 
+void write_all(const char* data, std::size_t size) { write_to(STDOUT_FILENO, data, size); }
+
 void write_converted_piece(const char* bytes, std::size_t size) { write_all(bytes, size); }
+void write_converted_error(const char* bytes, std::size_t size) { write_to(STDERR_FILENO, bytes, size); }
 
 // --- terminal modes and colours, restored on every way out ----------------------------------------------------
 
@@ -231,6 +234,17 @@ void start() {
 void write_out(const char* bytes, std::size_t size) {
     if (utf8_terminal) gbk_to_utf8(bytes, size, write_converted_piece);
     else write_all(bytes, size);
+}
+
+void write_error(const char* bytes, std::size_t size) {
+    if (utf8_terminal) gbk_to_utf8(bytes, size, write_converted_error);
+    else write_to(STDERR_FILENO, bytes, size);
+}
+
+std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
+    if (utf8_terminal) return utf8_to_gbk(text, size, out);
+    std::memcpy(out, text, size);
+    return size;
 }
 
 std::size_t read_line(char* buffer, std::size_t capacity) {

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -215,6 +216,26 @@ void start() {
 }
 
 void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
+
+// The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
+void write_error(const char* bytes, std::size_t size) {
+    HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (!is_console(errors)) {
+        WriteFile(errors, bytes, static_cast<DWORD>(size), &written, nullptr);
+        return;
+    }
+    wchar_t wide[4096];
+    int length = MultiByteToWideChar(gbk_code_page, 0, bytes, static_cast<int>(size), wide,
+                                     static_cast<int>(sizeof wide / sizeof wide[0]));
+    if (length > 0) WriteConsoleW(errors, wide, static_cast<DWORD>(length), &written, nullptr);
+}
+
+// The command line comes in the system's code page, GBK on a Chinese system.
+std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
+    std::memcpy(out, text, size);
+    return size;
+}
 
 std::size_t read_line(char* buffer, std::size_t capacity) {
     if (input_closed) return 0;

@@ -2,9 +2,7 @@
 
 #include "console/console.h"
 
-namespace {
-
-const char* reason_text(file_error error) {
+const char* file_error_text(file_error error) {
     switch (error) {
     case file_error::no_permission: return "没有写入权限";
     case file_error::disk_full: return "磁盘空间不足";
@@ -14,8 +12,6 @@ const char* reason_text(file_error error) {
     }
 }
 
-}  // namespace
-
 void report_failed_save(file_error error) {
-    if (error != file_error::none) out_printf("保存失败：%s，图书信息仍在内存中。\n", reason_text(error));
+    if (error != file_error::none) out_printf("保存失败：%s，图书信息仍在内存中。\n", file_error_text(error));
 }

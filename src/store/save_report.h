@@ -4,3 +4,6 @@
 #include "store/whole_file.h"
 
 void report_failed_save(file_error error);
+
+// Why a write failed, in a few words.
+const char* file_error_text(file_error error);

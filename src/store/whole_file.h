@@ -25,3 +25,6 @@ long read_whole_file(const char* path, std::span<unsigned char> buffer);
 // On failure the old file is untouched and no temporary file is left.
 // owner_only: the new file is readable and writable by its owner alone.
 file_error replace_whole_file(const char* path, std::span<const unsigned char> bytes, bool owner_only = false);
+
+// Writes `bytes` whole to standard output, as file content: unconverted, wherever the output goes.
+file_error write_standard_output(std::span<const unsigned char> bytes);

@@ -124,3 +124,7 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     sync_folder_of(path);
     return file_error::none;
 }
+
+file_error write_standard_output(std::span<const unsigned char> bytes) {
+    return write_all(STDOUT_FILENO, bytes.data(), bytes.size()) ? file_error::none : error_from_errno(errno);
+}

@@ -163,3 +163,8 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     }
     return file_error::none;
 }
+
+file_error write_standard_output(std::span<const unsigned char> bytes) {
+    return write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size()) ? file_error::none
+                                                                                 : error_from_code(GetLastError());
+}

@@ -11,6 +11,7 @@ namespace {
 std::string script;
 std::size_t position;
 std::vector<test_console::event> recorded;
+std::string error_text;
 void (*input_check)();
 
 void record(test_console::event::kind_t kind, std::string text = {}, int a = 0, int b = 0) {
@@ -26,6 +27,7 @@ void reset(std::string_view input) {
     script.assign(input);
     position = 0;
     recorded.clear();
+    error_text.clear();
 }
 
 const std::vector<event>& events() { return recorded; }
@@ -46,6 +48,8 @@ int slept_ms() {
     return total;
 }
 
+const std::string& error_output() { return error_text; }
+
 std::string_view unread_input() { return std::string_view(script).substr(position); }
 
 void on_each_input(void (*check)()) { input_check = check; }
@@ -57,6 +61,13 @@ namespace platform {
 void start() {}
 
 void write_out(const char* bytes, std::size_t size) { record(test_console::event::text, std::string(bytes, size)); }
+
+void write_error(const char* bytes, std::size_t size) { error_text.append(bytes, size); }
+
+std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
+    std::memcpy(out, text, size);
+    return size;
+}
 
 std::size_t read_line(char* buffer, std::size_t capacity) {
     if (input_check != nullptr) input_check();

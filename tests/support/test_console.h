@@ -30,6 +30,9 @@ const std::vector<event>& events();
 // Every text written, with a form feed for each clear and "请按任意键继续. . ." and a line end for each pause.
 std::string output();
 
+// Every text written to standard error.
+const std::string& error_output();
+
 // The total of all sleeps, in milliseconds.
 int slept_ms();
 

@@ -1,0 +1,290 @@
+// vandrel-csv: the catalogue out to CSV for spreadsheets and other programs, and books from CSV in.
+#include "console/console.h"
+#include "store/book_table.h"
+#include "store/csv_file.h"
+#include "store/data_file.h"
+#include "store/save_report.h"
+#include "store/whole_file.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#ifndef VANDREL_VERSION
+#define VANDREL_VERSION "1.0"
+#endif
+
+namespace {
+
+constexpr int status_done = 0;
+constexpr int status_refused = 1;  // bad rows, too many books, the catalogue busy or unreadable, a failed write
+constexpr int status_usage = 2;    // a wrong option or a missing file
+
+const char usage_text[] =
+    "用法：vandrel-csv export [选项] [文件]\n"
+    "      vandrel-csv import [选项] 文件\n"
+    "把图书目录写成CSV文件，或把CSV文件中的图书加入目录。在存放 bookinformation 的文件夹中运行。\n"
+    "\n"
+    "  export [文件]      把目录中的图书按顺序写成CSV（第一行为表头），写到文件或标准输出\n"
+    "  import 文件        检查文件中的每一行，全部无误才把图书加在现有图书之后并保存\n"
+    "\n"
+    "选项：\n"
+    "  --data 文件        使用这个数据文件，而不是当前文件夹中的 bookinformation\n"
+    "  --encoding 字符集  CSV的字符集：utf-8（默认）或 gbk\n"
+    "  --bom              导出时在开头写UTF-8字节顺序标记\n"
+    "  --replace          导入的图书取代目录中原有的全部图书\n"
+    "  --help             显示本说明\n"
+    "  --version          显示版本\n"
+    "\n"
+    "CSV每行六项：书名,作者,分类号,出版单位,出版时间,价格。";
+
+enum class command { none, export_books, import_books };
+
+struct options {
+    command what = command::none;
+    const char* file = nullptr;       // export: where to (none: standard output); import: what
+    const char* data_file = nullptr;  // none: the data file of the current folder
+    csv_encoding encoding = csv_encoding::utf8;
+    bool byte_order_mark = false;
+    bool replace = false;
+};
+
+// A message line: printf-formatted GBK text, to standard error.
+void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void message(const char* format, ...) {
+    char line[16384];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length < 0) return;
+    err_puts(std::string_view(line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
+}
+
+// File names and option words as the user typed them, for messages.
+char shown_file[4096];
+char shown_word[4096];
+const char* shown(const char* typed, char (&buffer)[4096]) {
+    std::string_view text = command_line_text(typed, std::span(buffer, sizeof buffer - 1));
+    buffer[text.size()] = '\0';
+    return buffer;
+}
+const char* file_shown(const char* path) { return shown(path, shown_file); }
+
+[[noreturn]] void finish(int status) { console_exit(status); }
+
+[[noreturn]] void usage_error(const char* format, const char* word) {
+    char line[8192];
+    std::snprintf(line, sizeof line, format, shown(word, shown_word));
+    message("vandrel-csv：%s（vandrel-csv --help 显示用法）", line);
+    finish(status_usage);
+}
+
+bool same_word(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+        if (x != *b) return false;
+    }
+    return *a == *b;
+}
+
+// "--name VALUE" or "--name=VALUE"; true when `argument` is that option, with `value` set.
+bool option_with_value(const char* name, int argc, char** argv, int& k, const char*& value) {
+    std::size_t length = std::strlen(name);
+    if (std::strncmp(argv[k], name, length) != 0) return false;
+    if (argv[k][length] == '=') {
+        value = argv[k] + length + 1;
+        return true;
+    }
+    if (argv[k][length] != '\0') return false;
+    if (k + 1 >= argc) usage_error("选项 %s 后面缺少它的值", name);
+    value = argv[++k];
+    return true;
+}
+
+options read_command_line(int argc, char** argv) {
+    for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k) {
+        if (std::strcmp(argv[k], "--help") == 0) {
+            out_puts(usage_text);
+            finish(status_done);
+        }
+        if (std::strcmp(argv[k], "--version") == 0) {
+            out_puts("vandrel-csv " VANDREL_VERSION);
+            finish(status_done);
+        }
+    }
+    options chosen;
+    bool only_names = false;
+    int names = 0;
+    for (int k = 1; k < argc; ++k) {
+        const char* argument = argv[k];
+        const char* value = nullptr;
+        if (!only_names && std::strcmp(argument, "--") == 0) {
+            only_names = true;
+        } else if (!only_names && option_with_value("--data", argc, argv, k, value)) {
+            chosen.data_file = value;
+        } else if (!only_names && option_with_value("--encoding", argc, argv, k, value)) {
+            if (same_word(value, "utf-8") || same_word(value, "utf8")) chosen.encoding = csv_encoding::utf8;
+            else if (same_word(value, "gbk")) chosen.encoding = csv_encoding::gbk;
+            else usage_error("不认识的字符集 %s：只能是 utf-8 或 gbk", value);
+        } else if (!only_names && std::strcmp(argument, "--bom") == 0) {
+            chosen.byte_order_mark = true;
+        } else if (!only_names && std::strcmp(argument, "--replace") == 0) {
+            chosen.replace = true;
+        } else if (!only_names && argument[0] == '-' && argument[1] != '\0') {
+            usage_error("不认识的选项 %s", argument);
+        } else if (names == 0 && chosen.what == command::none) {
+            if (std::strcmp(argument, "export") == 0) chosen.what = command::export_books;
+            else if (std::strcmp(argument, "import") == 0) chosen.what = command::import_books;
+            else usage_error("不认识的命令 %s：只有 export 和 import", argument);
+            ++names;
+        } else if (names == 1) {
+            chosen.file = argument;
+            ++names;
+        } else {
+            usage_error("多余的参数 %s", argument);
+        }
+    }
+    if (chosen.what == command::none) usage_error("缺少命令%s：export 或 import", "");
+    if (chosen.what == command::export_books && chosen.replace) usage_error("选项 %s 只用于 import", "--replace");
+    if (chosen.what == command::import_books && chosen.byte_order_mark) usage_error("选项 %s 只用于 export", "--bom");
+    if (chosen.what == command::import_books && chosen.file == nullptr) usage_error("缺少要导入的文件%s", "");
+    return chosen;
+}
+
+const char* write_failure_text(file_error error) {
+    return error == file_error::other ? "无法写入" : file_error_text(error);
+}
+
+// --- export ---------------------------------------------------------------------------------------------------
+
+[[noreturn]] void export_books(const options& chosen) {
+    load();
+    csv_text text = export_csv(chosen.encoding, chosen.byte_order_mark);
+    if (text.replaced_texts > 0)
+        message("vandrel-csv：有%d项文字含有不是GBK的字节，这些字节写成了“?”。", text.replaced_texts);
+    if (chosen.file == nullptr) {
+        file_error error = write_standard_output(text.bytes);
+        if (error != file_error::none) {
+            message("vandrel-csv：无法写出CSV：%s。", write_failure_text(error));
+            finish(status_refused);
+        }
+        finish(status_done);
+    }
+    file_error error = replace_whole_file(chosen.file, text.bytes);
+    if (error != file_error::none) {
+        message("%s：无法写入：%s。", file_shown(chosen.file), write_failure_text(error));
+        finish(status_refused);
+    }
+    out_printf("已把%d本图书写入 %s。\n", text.books, file_shown(chosen.file));
+    finish(status_done);
+}
+
+// --- import ---------------------------------------------------------------------------------------------------
+
+// No list of at most 999 books comes near this size; a file past it is refused unread.
+constexpr std::size_t import_most = 8 * 1024 * 1024;
+unsigned char import_text[import_most + 1];
+
+struct report_context {
+    const char* file;
+};
+
+const char* fault_text(const csv_problem& problem, char (&reason)[256]) {
+    switch (problem.fault) {
+    case csv_fault::missing_field:
+        std::snprintf(reason, sizeof reason, "缺少这一项（这一行只有%ld项，应有6项）", problem.detail);
+        return reason;
+    case csv_fault::extra_fields:
+        std::snprintf(reason, sizeof reason, "多余（这一行有%ld项，应有6项）", problem.detail);
+        return reason;
+    case csv_fault::empty: return "不能为空";
+    case csv_fault::invalid_utf8: return "不是有效的UTF-8文本（GBK的文件请加 --encoding gbk）";
+    case csv_fault::invalid_gbk: return "不是有效的GBK文本";
+    case csv_fault::not_in_gbk:
+        std::snprintf(reason, sizeof reason, "含有GBK中没有的字符 U+%04lX",
+                      static_cast<unsigned long>(problem.character));
+        return reason;
+    case csv_fault::blank: return "含有空白，每项只能是一个词";
+    case csv_fault::control: return "含有控制字符";
+    case csv_fault::too_long:
+        std::snprintf(reason, sizeof reason, "GBK编码后有%ld字节，最多21字节", problem.detail);
+        return reason;
+    case csv_fault::not_integer: return "不是整数";
+    case csv_fault::integer_range: return "超出32位整数的范围（-2147483648 到 2147483647）";
+    case csv_fault::not_number: return "不是数";
+    case csv_fault::number_range: return "超出能表示的范围";
+    case csv_fault::not_finite: return "不是有限的数";
+    case csv_fault::bad_quotes: return "引号不成对或位置不对，无法读下去";
+    case csv_fault::field_too_long:
+        std::snprintf(reason, sizeof reason, "有一项超过%ld字节，无法读下去", problem.detail);
+        return reason;
+    }
+    return "";
+}
+
+void report_problem(const csv_problem& problem, void* context) {
+    const char* file = static_cast<report_context*>(context)->file;
+    char reason[256];
+    const char* text = fault_text(problem, reason);
+    if (problem.field < 0) {
+        message("%s:%d: %s", file, problem.line, text);
+    } else if (problem.field < csv_fields) {
+        std::string_view name = csv_field_names[static_cast<std::size_t>(problem.field)];
+        message("%s:%d: field %.*s: %s", file, problem.line, static_cast<int>(name.size()), name.data(), text);
+    } else {
+        message("%s:%d: field 第%d项: %s", file, problem.line, problem.field + 1, text);
+    }
+}
+
+[[noreturn]] void import_books(const options& chosen) {
+    const char* file = file_shown(chosen.file);
+    long size = read_whole_file(chosen.file, std::span(import_text, sizeof import_text));
+    if (size == whole_file_missing) {
+        message("vandrel-csv：找不到文件 %s", file);
+        finish(status_usage);
+    }
+    if (size < 0) {
+        message("vandrel-csv：无法打开文件 %s", file);
+        finish(status_usage);
+    }
+    if (static_cast<std::size_t>(size) > import_most) {
+        message("%s：文件超过%zu字节，不会是一份能导入的图书清单；没有导入任何图书。", file, import_most);
+        finish(status_refused);
+    }
+
+    report_context context{file};
+    csv_check check = check_csv(std::span<const unsigned char>(import_text, static_cast<std::size_t>(size)),
+                                chosen.encoding, report_problem, &context);
+    if (!check.passed()) {
+        if (check.stopped) message("%s：文件没有读完；没有导入任何图书。", file);
+        else message("%s：%d行有误；没有导入任何图书。", file, check.bad_rows);
+        finish(status_refused);
+    }
+
+    load();
+    int kept = chosen.replace ? 0 : live_books();
+    int room = table_capacity() - kept;
+    if (check.rows > room) {
+        message("%s：有%d本图书，目录中已有%d本，最多还能导入%d本（共%d本）；没有导入任何图书。", file, check.rows,
+                kept, room, table_capacity());
+        finish(status_refused);
+    }
+    take_checked_books(chosen.replace);
+    save(count);
+    out_printf("已导入%d本图书，目录中现有%d本。\n", check.rows, count);
+    finish(status_done);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    console_start();
+    options chosen = read_command_line(argc, argv);
+    if (chosen.data_file != nullptr) {
+        // TODO name the data file
+    }
+    if (chosen.what == command::export_books) export_books(chosen);
+    import_books(chosen);
+}

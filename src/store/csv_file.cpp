@@ -1,0 +1,392 @@
+#include "store/csv_file.h"
+
+#include "store/book_table.h"
+#include "store/text_charset.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int most_books = full_table_slots - 1;
+constexpr std::size_t text_most = text_field_size - 1;
+
+// --- export ---------------------------------------------------------------------------------------------------
+
+// A text field at its longest once written: every byte a doubled quote, inside a pair of quotes (a GBK
+// character of two bytes takes at most three in UTF-8, less than two doubled quotes).
+constexpr std::size_t written_text_most = 2 + 2 * text_most;
+constexpr std::size_t written_integer_most = 11;  // -2147483648
+constexpr std::size_t written_price_most = 24;    // -1.2345678901234567e-100
+constexpr std::size_t written_row_most = 4 * written_text_most + written_integer_most + written_price_most +
+                                         (csv_fields - 1) + 2;
+constexpr std::size_t written_header_most = 6 * written_text_most + (csv_fields - 1) + 2;
+constexpr std::size_t byte_order_mark_size = 3;
+
+unsigned char export_buffer[byte_order_mark_size + written_header_most + most_books * written_row_most];
+
+struct csv_writer {
+    unsigned char* at = export_buffer;
+    csv_encoding encoding;
+    int replaced_texts = 0;
+
+    void bytes(const void* data, std::size_t size) {
+        std::memcpy(at, data, size);
+        at += size;
+    }
+
+    // RFC 4180 quotes a field that holds a comma, a quote or a line end; a blank at either end is quoted
+    // too, for readers that would trim it.
+    static bool needs_quotes(std::string_view field) {
+        if (field.empty()) return false;
+        return field.find_first_of(",\"\r\n") != std::string_view::npos || field.front() == ' ' ||
+               field.back() == ' ';
+    }
+
+    void text(std::string_view gbk) {
+        char utf8[3 * text_most];
+        std::string_view field = gbk;
+        if (encoding == csv_encoding::utf8) {
+            int replaced = 0;
+            text_conversion converted = utf8_from_gbk(gbk, utf8, &replaced);
+            field = std::string_view(utf8, converted.size);
+            if (replaced > 0) ++replaced_texts;
+        }
+        if (needs_quotes(field)) at += csv_write(at, written_text_most, field.data(), field.size());
+        else bytes(field.data(), field.size());
+    }
+
+    template <typename Number>
+    void number(Number value) {
+        char digits[32];
+        std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+        bytes(digits, static_cast<std::size_t>(written.ptr - digits));
+    }
+
+    void comma() { bytes(",", 1); }
+    void row_end() { bytes("\r\n", 2); }
+};
+
+std::string_view text_of(const char (&field)[text_field_size]) {
+    return std::string_view(field, strnlen(field, text_field_size));
+}
+
+// --- import ---------------------------------------------------------------------------------------------------
+
+// The longest field the parser holds; no field of a book comes near it.
+constexpr std::size_t field_most = 64 * 1024;
+
+// The parser's only buffer, grown in place up to its whole size: no allocation while a file is read.
+alignas(std::max_align_t) unsigned char parser_buffer[field_most];
+void* grow_parser_buffer(void*, std::size_t size) { return size <= sizeof parser_buffer ? parser_buffer : nullptr; }
+void keep_parser_buffer(void*) {}
+int no_blank_is_trimmed(unsigned char) { return 0; }
+
+// A field in GBK, for the checks and the header.
+char field_gbk[field_most];
+
+book_information kept_books[most_books];
+int kept_count;
+int last_rows;
+bool last_passed;
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
+// Line ends in a text: "\r\n", "\n" and a lone "\r" count one each.
+int line_ends_in(std::string_view text) {
+    int ends = 0;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'))) ++ends;
+    return ends;
+}
+
+struct import_state {
+    import_state(csv_encoding encoding_, csv_problem_report report_, void* context_)
+        : encoding(encoding_), report(report_), context(context_) {}
+
+    csv_encoding encoding;
+    csv_problem_report report;
+    void* context;
+    csv_check result;
+
+    int line = 1;              // the line being parsed
+    bool first_row = true;
+    // The row being read.
+    int fields = 0;
+    int row_line_ends = 0;     // line ends inside its fields so far
+    int row_line = 0;
+    bool looks_like_header = true;
+    book_information book{};
+    csv_problem problems[csv_fields + 1];
+    int problem_count = 0;
+
+    void problem(int field, csv_fault fault, long detail = 0, char32_t character = 0) {
+        if (problem_count < static_cast<int>(std::size(problems)))
+            problems[problem_count++] = csv_problem{row_line, field, fault, detail, character};
+    }
+
+    // Stops the reading at the current line, reporting why.
+    void stop(csv_fault fault, long detail = 0) {
+        result.stopped = true;
+        report(csv_problem{line, -1, fault, detail, 0}, context);
+    }
+
+    // The field as GBK in field_gbk; false after noting why it is no text.
+    bool to_gbk(std::string_view field, int index, std::size_t& size) {
+        if (encoding == csv_encoding::gbk) {
+            if (!is_gbk_text(field)) {
+                problem(index, csv_fault::invalid_gbk);
+                return false;
+            }
+            std::memcpy(field_gbk, field.data(), field.size());
+            size = field.size();
+            return true;
+        }
+        text_conversion converted = gbk_from_utf8(field, field_gbk);
+        if (converted.fault == charset_fault::unrepresentable) {
+            problem(index, csv_fault::not_in_gbk, 0, converted.character);
+            return false;
+        }
+        if (converted.fault != charset_fault::none) {
+            problem(index, csv_fault::invalid_utf8);
+            return false;
+        }
+        size = converted.size;
+        return true;
+    }
+
+    void text_field(std::string_view gbk, int index, char (&into)[text_field_size]) {
+        for (char c : gbk) {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+                problem(index, csv_fault::blank);
+                return;
+            }
+        }
+        for (char c : gbk) {
+            if ((c >= 0 && c < 0x20) || c == 0x7F) {
+                problem(index, csv_fault::control);
+                return;
+            }
+        }
+        if (gbk.size() > text_most) {
+            problem(index, csv_fault::too_long, static_cast<long>(gbk.size()));
+            return;
+        }
+        std::memcpy(into, gbk.data(), gbk.size());
+    }
+
+    // A number field: an optional '+' is taken as the dialogues take it; the number must fill the field.
+    static std::string_view without_plus(std::string_view field) {
+        if (field.size() >= 2 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
+        return field;
+    }
+
+    void class_number_field(std::string_view field, int index) {
+        field = without_plus(field);
+        std::int32_t value = 0;
+        std::from_chars_result read = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (read.ec == std::errc::result_out_of_range && read.ptr == field.data() + field.size())
+            problem(index, csv_fault::integer_range);
+        else if (read.ec != std::errc() || read.ptr != field.data() + field.size())
+            problem(index, csv_fault::not_integer);
+        else
+            book.list_number = value;
+    }
+
+    void price_field(std::string_view field, int index) {
+        field = without_plus(field);
+        double value = 0;
+        std::from_chars_result read = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (read.ec == std::errc::result_out_of_range && read.ptr == field.data() + field.size())
+            problem(index, csv_fault::number_range);
+        else if (read.ec != std::errc() || read.ptr != field.data() + field.size())
+            problem(index, csv_fault::not_number);
+        else if (!std::isfinite(value))
+            problem(index, csv_fault::not_finite);
+        else
+            book.price = value;
+    }
+
+    void on_field(std::string_view field) {
+        int index = fields++;
+        row_line_ends += line_ends_in(field);
+        if (index == 0) row_line = line - row_line_ends;
+        if (index >= csv_fields) {
+            looks_like_header = false;
+            return;
+        }
+        std::size_t size = 0;
+        bool text = to_gbk(field, index, size);
+        std::string_view gbk(field_gbk, text ? size : 0);
+        if (!text || gbk != csv_field_names[static_cast<std::size_t>(index)]) looks_like_header = false;
+        if (!text) return;
+        if (field.empty()) {
+            problem(index, csv_fault::empty);
+            return;
+        }
+        switch (index) {
+        case 0: text_field(gbk, index, book.book_name); break;
+        case 1: text_field(gbk, index, book.book_author); break;
+        case 2: class_number_field(gbk, index); break;
+        case 3: text_field(gbk, index, book.Press); break;
+        case 4: text_field(gbk, index, book.time_publish); break;
+        default: price_field(gbk, index); break;
+        }
+    }
+
+    void on_row_end() {
+        if (fields == 0) return;  // a blank line
+        bool header = first_row && looks_like_header && fields == csv_fields;
+        first_row = false;
+        if (fields > csv_fields) problem(csv_fields, csv_fault::extra_fields, fields);
+        for (int missing = fields; missing < csv_fields; ++missing) problem(missing, csv_fault::missing_field, fields);
+        if (!header) {
+            ++result.rows;
+            if (problem_count > 0) {
+                ++result.bad_rows;
+                for (int k = 0; k < problem_count; ++k) report(problems[k], context);
+            } else if (kept_count < most_books) {
+                book.flag3 = 1;
+                kept_books[kept_count++] = book;
+            }
+        }
+        fields = 0;
+        row_line_ends = 0;
+        looks_like_header = true;
+        book = book_information{};
+        problem_count = 0;
+    }
+};
+
+void field_read(void* field, std::size_t size, void* state) {
+    static_cast<import_state*>(state)->on_field(std::string_view(static_cast<const char*>(field), size));
+}
+
+void row_read(int, void* state) { static_cast<import_state*>(state)->on_row_end(); }
+
+// The parser, set up for RFC 4180 and freed on every way out.
+class csv_reader {
+public:
+    csv_reader() {
+        ready_ = csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) == 0;
+        if (!ready_) return;
+        csv_set_realloc_func(&parser_, grow_parser_buffer);
+        csv_set_free_func(&parser_, keep_parser_buffer);
+        csv_set_blk_size(&parser_, sizeof parser_buffer);
+        csv_set_space_func(&parser_, no_blank_is_trimmed);
+    }
+    csv_reader(const csv_reader&) = delete;
+    csv_reader& operator=(const csv_reader&) = delete;
+    ~csv_reader() {
+        if (ready_) csv_free(&parser_);
+    }
+    bool ready() const { return ready_; }
+    csv_parser* get() { return &parser_; }
+
+private:
+    csv_parser parser_;
+    bool ready_;
+};
+
+}  // namespace
+
+csv_text export_csv(csv_encoding encoding, bool byte_order_mark) {
+    csv_writer out;
+    out.encoding = encoding;
+    if (byte_order_mark) out.bytes("\xEF\xBB\xBF", byte_order_mark_size);
+    for (std::size_t k = 0; k < csv_field_names.size(); ++k) {
+        if (k > 0) out.comma();
+        out.text(csv_field_names[k]);
+    }
+    out.row_end();
+    int books = 0;
+    for (int slot = 1; slot <= count; ++slot) {
+        const book_information& book = info[slot];
+        if (book.flag3 != 1) continue;
+        out.text(text_of(book.book_name));
+        out.comma();
+        out.text(text_of(book.book_author));
+        out.comma();
+        out.number(book.list_number);
+        out.comma();
+        out.text(text_of(book.Press));
+        out.comma();
+        out.text(text_of(book.time_publish));
+        out.comma();
+        out.number(book.price);
+        out.row_end();
+        ++books;
+    }
+    csv_text result;
+    result.bytes = std::span<const unsigned char>(export_buffer, static_cast<std::size_t>(out.at - export_buffer));
+    result.books = books;
+    result.replaced_texts = out.replaced_texts;
+    return result;
+}
+
+csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, csv_problem_report report,
+                    void* context) {
+    import_state state(encoding, report, context);
+    kept_count = 0;
+    last_rows = 0;
+    last_passed = false;
+    std::string_view rest(reinterpret_cast<const char*>(text.data()), text.size());
+    if (encoding == csv_encoding::utf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+
+    csv_reader reader;
+    if (!reader.ready()) {
+        state.stop(csv_fault::field_too_long, static_cast<long>(field_most));
+        return state.result;
+    }
+    auto failed = [&](csv_parser* parser) {
+        if (csv_error(parser) == CSV_EPARSE) state.stop(csv_fault::bad_quotes);
+        else state.stop(csv_fault::field_too_long, static_cast<long>(field_most));
+    };
+    // Line by line, so that each row knows the line it starts on.
+    while (!rest.empty()) {
+        std::size_t end = rest.find_first_of("\r\n");
+        end = end == std::string_view::npos ? rest.size() : end + 1;
+        if (end < rest.size() && rest[end - 1] == '\r' && rest[end] == '\n') ++end;
+        std::string_view line = rest.substr(0, end);
+        if (csv_parse(reader.get(), line.data(), line.size(), field_read, row_read, &state) != line.size()) {
+            failed(reader.get());
+            return state.result;
+        }
+        if (is_line_end(line.back())) ++state.line;
+        rest.remove_prefix(end);
+    }
+    if (csv_fini(reader.get(), field_read, row_read, &state) != 0) {
+        failed(reader.get());
+        return state.result;
+    }
+    last_rows = state.result.rows;
+    last_passed = state.result.passed();
+    return state.result;
+}
+
+std::span<const book_information> checked_books() {
+    return std::span<const book_information>(kept_books, static_cast<std::size_t>(kept_count));
+}
+
+int live_books() {
+    int live = 0;
+    for (int slot = 1; slot <= count; ++slot) live += info[slot].flag3 == 1;
+    return live;
+}
+
+bool take_checked_books(bool replace) {
+    int kept = replace ? 0 : live_books();
+    if (!last_passed || last_rows != kept_count || kept + kept_count > table_capacity()) return false;
+    int slot = 0;
+    for (int from = 1; from <= count && !replace; ++from)
+        if (info[from].flag3 == 1) info[++slot] = info[from];
+    for (int k = 0; k < kept_count; ++k) info[++slot] = kept_books[k];
+    for (int rest = slot + 1; rest <= count; ++rest) std::memset(&info[rest], 0, sizeof info[rest]);
+    count = slot;
+    return true;
+}

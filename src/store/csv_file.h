@@ -1,0 +1,89 @@
+// The catalogue as CSV text (comma-separated, CRLF line ends, quotes where a field needs them), for
+// spreadsheets and other programs: one header row, then one row of six fields for each live book.
+#pragma once
+
+#include "store/book_record.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+enum class csv_encoding { utf8, gbk };
+
+inline constexpr int csv_fields = 6;
+
+// The header row's names, one for each field in row order; GBK, as every text of the catalogue.
+inline constexpr std::array<std::string_view, csv_fields> csv_field_names = {"书名",     "作者",     "分类号",
+                                                                            "出版单位", "出版时间", "价格"};
+
+// --- export ---------------------------------------------------------------------------------------------------
+
+struct csv_text {
+    std::span<const unsigned char> bytes;  // the whole text, header row included
+    int books = 0;                         // rows after the header
+    int replaced_texts = 0;  // UTF-8 only: texts holding bytes that are no GBK, written with '?' in their place
+};
+
+// The live books of slots 1 to `count`, in slot order. Prices are written in the shortest form that reads
+// back as the same number. The text stays valid until the next call.
+csv_text export_csv(csv_encoding encoding, bool byte_order_mark);
+
+// --- import ---------------------------------------------------------------------------------------------------
+
+enum class csv_fault {
+    missing_field,   // detail: the fields the row has
+    extra_fields,    // detail: the fields the row has
+    empty,
+    invalid_utf8,
+    invalid_gbk,
+    not_in_gbk,      // character: the one GBK lacks
+    blank,           // a blank or line end inside the text
+    control,         // a control character inside the text
+    too_long,        // detail: the text's bytes in GBK
+    not_integer,
+    integer_range,   // past the 32-bit range
+    not_number,
+    number_range,    // too large or too small for a double
+    not_finite,      // inf or nan
+    // The text cannot be read on from here:
+    bad_quotes,
+    field_too_long,  // detail: the longest field that can be read
+};
+
+struct csv_problem {
+    int line = 0;   // where the row starts, counting from 1
+    int field = 0;  // 0 to 5, or 6 for fields past the sixth; -1 when it concerns no one field
+    csv_fault fault = csv_fault::empty;
+    long detail = 0;
+    char32_t character = 0;
+};
+
+using csv_problem_report = void (*)(const csv_problem& problem, void* context);
+
+struct csv_check {
+    int rows = 0;       // book rows, the header aside
+    int bad_rows = 0;
+    bool stopped = false;  // the text could not be read to its end; the last problem says where
+    bool passed() const { return bad_rows == 0 && !stopped; }
+};
+
+// Reads every row of a CSV text and checks each field: texts non-empty, without blanks or control
+// characters, at most 21 bytes in GBK; the class number a 32-bit integer; the price a finite number.
+// Each fault goes to `report` as it is found, in line order. A first row that names the fields is taken as
+// the header and skipped; blank lines are skipped too. UTF-8 text may begin with a byte-order mark. The
+// books of rows without fault are kept, in file order, for take_checked_books (at most as many as the
+// table holds; the rest are checked and counted all the same).
+csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, csv_problem_report report,
+                    void* context);
+
+// The books the last check kept.
+std::span<const book_information> checked_books();
+
+// Live books in slots 1 to `count`.
+int live_books();
+
+// Makes the table the live books in slot order (none with `replace`) followed by the books the last check
+// kept, with `count` their number; deleted slots are dropped. False, and the table unchanged, when they
+// would not fit the table or the last check did not pass.
+bool take_checked_books(bool replace);
