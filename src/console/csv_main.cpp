@@ -3,7 +3,6 @@
 #include "store/book_table.h"
 #include "store/csv_file.h"
 #include "store/data_file.h"
-#include "store/save_report.h"
 #include "store/whole_file.h"
 
 #include <cstdarg>
@@ -154,13 +153,42 @@ options read_command_line(int argc, char** argv) {
 }
 
 const char* write_failure_text(file_error error) {
-    return error == file_error::other ? "无法写入" : file_error_text(error);
+    return error == file_error::other ? "无法写入" : file_write_reason(error);
+}
+
+char shown_data_file[4096];
+
+// The catalogue in the table, or one line saying why not and status 1.
+void load_or_finish() {
+    catalogue_load loaded = load_catalogue();
+    if (loaded.error == file_error::none) return;
+    const char* name = shown(data_file_path(), shown_data_file);
+    if (loaded.error == file_error::too_large)
+        message("vandrel-csv：数据文件 %s 有%llu条记录，超过上限%d条。", name,
+                static_cast<unsigned long long>(loaded.records), table_capacity());
+    else
+        message("vandrel-csv：无法读取数据文件 %s：%s。", name, file_read_reason(loaded.error));
+    finish(status_refused);
+}
+
+// The catalogue held for this process, as the programs hold it, or one line saying why not and status 1.
+void lock_or_finish() {
+    file_lock lock = lock_catalogue();
+    if (lock.state == lock_state::held) return;
+    const char* name = shown(data_file_path(), shown_data_file);
+    if (lock.state == lock_state::busy)
+        message("vandrel-csv：数据文件 %s 已在另一个程序中打开；没有导入任何图书。", name);
+    else
+        message("vandrel-csv：无法锁定数据文件 %s：%s；没有导入任何图书。", name,
+                lock.error == file_error::not_regular ? "锁文件不是普通文件" : file_write_reason(lock.error));
+    finish(status_refused);
 }
 
 // --- export ---------------------------------------------------------------------------------------------------
 
 [[noreturn]] void export_books(const options& chosen) {
-    load();
+    // Saves replace the data file whole, so a read beside a running program sees one save or the next.
+    load_or_finish();
     csv_text text = export_csv(chosen.encoding, chosen.byte_order_mark);
     if (text.replaced_texts > 0)
         message("vandrel-csv：有%d项文字含有不是GBK的字节，这些字节写成了“?”。", text.replaced_texts);
@@ -184,8 +212,7 @@ const char* write_failure_text(file_error error) {
 // --- import ---------------------------------------------------------------------------------------------------
 
 // No list of at most 999 books comes near this size; a file past it is refused unread.
-constexpr std::size_t import_most = 8 * 1024 * 1024;
-unsigned char import_text[import_most + 1];
+unsigned char import_text[8 * 1024 * 1024];
 
 struct report_context {
     const char* file;
@@ -240,22 +267,23 @@ void report_problem(const csv_problem& problem, void* context) {
 
 [[noreturn]] void import_books(const options& chosen) {
     const char* file = file_shown(chosen.file);
-    long size = read_whole_file(chosen.file, std::span(import_text, sizeof import_text));
-    if (size == whole_file_missing) {
+    whole_file_read read = read_whole_file(chosen.file, import_text);
+    if (read.error == file_error::missing) {
         message("vandrel-csv：找不到文件 %s", file);
         finish(status_usage);
     }
-    if (size < 0) {
-        message("vandrel-csv：无法打开文件 %s", file);
-        finish(status_usage);
-    }
-    if (static_cast<std::size_t>(size) > import_most) {
-        message("%s：文件超过%zu字节，不会是一份能导入的图书清单；没有导入任何图书。", file, import_most);
+    if (read.error == file_error::too_large) {
+        message("%s：文件有%llu字节，超过%zu字节，不会是一份能导入的图书清单；没有导入任何图书。", file,
+                static_cast<unsigned long long>(read.file_size), sizeof import_text);
         finish(status_refused);
+    }
+    if (read.error != file_error::none) {
+        message("vandrel-csv：无法读取文件 %s：%s", file, file_read_reason(read.error));
+        finish(status_usage);
     }
 
     report_context context{file};
-    csv_check check = check_csv(std::span<const unsigned char>(import_text, static_cast<std::size_t>(size)),
+    csv_check check = check_csv(std::span<const unsigned char>(import_text, read.size),
                                 chosen.encoding, report_problem, &context);
     if (!check.passed()) {
         if (check.stopped) message("%s：文件没有读完；没有导入任何图书。", file);
@@ -263,7 +291,8 @@ void report_problem(const csv_problem& problem, void* context) {
         finish(status_refused);
     }
 
-    load();
+    lock_or_finish();
+    load_or_finish();
     int kept = chosen.replace ? 0 : live_books();
     int room = table_capacity() - kept;
     if (check.rows > room) {
@@ -272,7 +301,11 @@ void report_problem(const csv_problem& problem, void* context) {
         finish(status_refused);
     }
     take_checked_books(chosen.replace);
-    save(count);
+    file_error error = save_catalogue(count);
+    if (error != file_error::none) {
+        message("vandrel-csv：保存失败：%s；数据文件没有改变。", write_failure_text(error));
+        finish(status_refused);
+    }
     out_printf("已导入%d本图书，目录中现有%d本。\n", check.rows, count);
     finish(status_done);
 }
@@ -282,9 +315,7 @@ void report_problem(const csv_problem& problem, void* context) {
 int main(int argc, char** argv) {
     console_start();
     options chosen = read_command_line(argc, argv);
-    if (chosen.data_file != nullptr) {
-        // TODO name the data file
-    }
+    if (chosen.data_file != nullptr) use_data_file(chosen.data_file);
     if (chosen.what == command::export_books) export_books(chosen);
     import_books(chosen);
 }

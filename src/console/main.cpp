@@ -3,6 +3,7 @@
 #include "console/login.h"
 #include "console/menu.h"
 #include "console/menu_keys.h"
+#include "console/password_setting.h"
 #include "operations/deletion.h"
 #include "operations/entry.h"
 #include "operations/modification.h"
@@ -28,7 +29,11 @@ constexpr menu_key vandrel_keys[] = {
 
 int main() {
     console_start();
+    // Everything that can stop the program is said before the welcome: the catalogue open elsewhere, a data
+    // file that cannot be loaded whole, a password setting that cannot be trusted.
+    lock_data_file_or_exit(data_file_path(), data_file_path());
     load();
+    load_password_setting_or_exit();
     welcome();
     Login();
     menu_loop(menu, vandrel_keys);
