@@ -97,14 +97,6 @@ bool last_passed;
 
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
-// Line ends in a text: "\r\n", "\n" and a lone "\r" count one each.
-int line_ends_in(std::string_view text) {
-    int ends = 0;
-    for (std::size_t k = 0; k < text.size(); ++k)
-        if (text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'))) ++ends;
-    return ends;
-}
-
 struct import_state {
     import_state(csv_encoding encoding_, csv_problem_report report_, void* context_)
         : encoding(encoding_), report(report_), context(context_) {}
@@ -114,11 +106,11 @@ struct import_state {
     void* context;
     csv_check result;
 
-    int line = 1;              // the line being parsed
+    int line = 1;       // the line being parsed
+    int row_start = 0;  // the line the row being read starts on; 0 between rows
     bool first_row = true;
     // The row being read.
     int fields = 0;
-    int row_line_ends = 0;     // line ends inside its fields so far
     int row_line = 0;
     bool looks_like_header = true;
     book_information book{};
@@ -130,10 +122,10 @@ struct import_state {
             problems[problem_count++] = csv_problem{row_line, field, fault, detail, character};
     }
 
-    // Stops the reading at the current line, reporting why.
+    // Stops the reading, reporting why, at the line the unfinished row starts on.
     void stop(csv_fault fault, long detail = 0) {
         result.stopped = true;
-        report(csv_problem{line, -1, fault, detail, 0}, context);
+        report(csv_problem{row_start > 0 ? row_start : line, -1, fault, detail, 0}, context);
     }
 
     // The field as GBK in field_gbk; false after noting why it is no text.
@@ -214,8 +206,7 @@ struct import_state {
 
     void on_field(std::string_view field) {
         int index = fields++;
-        row_line_ends += line_ends_in(field);
-        if (index == 0) row_line = line - row_line_ends;
+        if (index == 0) row_line = row_start;
         if (index >= csv_fields) {
             looks_like_header = false;
             return;
@@ -256,7 +247,7 @@ struct import_state {
             }
         }
         fields = 0;
-        row_line_ends = 0;
+        row_start = 0;
         looks_like_header = true;
         book = book_information{};
         problem_count = 0;
@@ -347,12 +338,15 @@ csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, 
         if (csv_error(parser) == CSV_EPARSE) state.stop(csv_fault::bad_quotes);
         else state.stop(csv_fault::field_too_long, static_cast<long>(field_most));
     };
-    // Line by line, so that each row knows the line it starts on.
+    // Line by line, so that each row knows the line it starts on. "\r\n", "\n" and a lone "\r" end a line.
     while (!rest.empty()) {
         std::size_t end = rest.find_first_of("\r\n");
         end = end == std::string_view::npos ? rest.size() : end + 1;
         if (end < rest.size() && rest[end - 1] == '\r' && rest[end] == '\n') ++end;
         std::string_view line = rest.substr(0, end);
+        // A row starts on the first line after the last row that is not blank: the parser skips blank lines
+        // between rows, and a row ends only at a line end.
+        if (state.row_start == 0 && !is_line_end(line.front())) state.row_start = state.line;
         if (csv_parse(reader.get(), line.data(), line.size(), field_read, row_read, &state) != line.size()) {
             failed(reader.get());
             return state.result;

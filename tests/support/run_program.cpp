@@ -18,8 +18,9 @@ namespace {
 
 // Starts `program` in `folder` with only the given environment, its standard input, output and errors on
 // the given descriptors; the parent's ends of the pipes are closed in the child.
-pid_t start_child(const std::string& program, const std::string& folder, const std::vector<std::string>& environment,
-                  int input, int output, int errors, std::initializer_list<int> parent_ends) {
+pid_t start_child(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                  const std::vector<std::string>& environment, int input, int output, int errors,
+                  std::initializer_list<int> parent_ends) {
     // A sanitized build runs its programs under the same sanitizer settings as the tests.
     std::vector<std::string> child_environment = environment;
     for (const char* setting : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
@@ -38,7 +39,9 @@ pid_t start_child(const std::string& program, const std::string& folder, const s
     for (int fd : {input, output, errors})
         if (fd > STDERR_FILENO) close(fd);
     if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& variable : child_environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -50,9 +53,14 @@ pid_t start_child(const std::string& program, const std::string& folder, const s
 
 program_run run_program(const std::string& program, std::string_view input, const std::string& folder,
                         const std::vector<std::string>& environment, int timeout_seconds) {
+    return run_program(program, {}, input, folder, environment, timeout_seconds);
+}
+
+program_run run_program(const std::string& program, const std::vector<std::string>& arguments, std::string_view input,
+                        const std::string& folder, const std::vector<std::string>& environment, int timeout_seconds) {
     int to_child[2], from_child[2], errors_from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(errors_from_child) != 0) return {};
-    pid_t child = start_child(program, folder, environment, to_child[0], from_child[1], errors_from_child[1],
+    pid_t child = start_child(program, arguments, folder, environment, to_child[0], from_child[1], errors_from_child[1],
                               {to_child[1], from_child[0], errors_from_child[0]});
     fcntl(to_child[1], F_SETFL, O_NONBLOCK);
     std::signal(SIGPIPE, SIG_IGN);
@@ -144,7 +152,7 @@ program_in_progress::program_in_progress(const std::string& program, const std::
                                          const std::vector<std::string>& environment) {
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-    pid_ = start_child(program, folder, environment, to_child[0], from_child[1], STDERR_FILENO,
+    pid_ = start_child(program, {}, folder, environment, to_child[0], from_child[1], STDERR_FILENO,
                        {to_child[1], from_child[0]});
     input_ = to_child[1];
     output_fd_ = from_child[0];

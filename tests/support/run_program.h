@@ -16,6 +16,11 @@ struct program_run {
 program_run run_program(const std::string& program, std::string_view input, const std::string& folder,
                         const std::vector<std::string>& environment = {"LC_ALL=C"}, int timeout_seconds = 60);
 
+// The same, with command-line arguments after the program's name.
+program_run run_program(const std::string& program, const std::vector<std::string>& arguments, std::string_view input,
+                        const std::string& folder, const std::vector<std::string>& environment = {"LC_ALL=C"},
+                        int timeout_seconds = 60);
+
 // A fresh empty folder, removed with everything in it at the end of the test.
 class scratch_folder {
 public:
