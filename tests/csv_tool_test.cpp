@@ -114,6 +114,22 @@ TEST_F(csv_tool_test, ExportQuotesFieldsThatHoldCommasQuotesOrLineEnds) {
     EXPECT_EQ(run.output, header_utf8() + "\"a,b\",\"say\"\"hi\"\"\",1,\"two\r\nlines\",\" padded\",2\r\n");
 }
 
+// The longest forms a text can take once written: 21 quotes, each doubled, and bytes 0x80, each the euro
+// sign of three UTF-8 bytes, with a quote that makes the field quoted.
+TEST_F(csv_tool_test, ExportWritesTheLongestTextsWhole) {
+    std::string quotes(21, '"');
+    std::string euros = std::string(20, '\x80') + "\"";
+    write("bookinformation", images({book(quotes.c_str(), euros.c_str(), 1, quotes.c_str(), euros.c_str(), 2)}));
+    std::string quoted_quotes = "\"" + std::string(42, '"') + "\"";
+    std::string quoted_euros = "\"";
+    for (int k = 0; k < 20; ++k) quoted_euros += utf8(u8"€");
+    quoted_euros += "\"\"\"";
+    program_run run = csv({"export", "out.csv"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file_bytes(path("out.csv")), header_utf8() + quoted_quotes + "," + quoted_euros + ",1," +
+                                                    quoted_quotes + "," + quoted_euros + ",2\r\n");
+}
+
 TEST_F(csv_tool_test, ExportToAFileLeavesTheCatalogueAsItWas) {
     std::string catalogue = images(fixture());
     write("bookinformation", catalogue);
@@ -387,6 +403,7 @@ TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
         {{"export", "a.csv", "b.csv"}, "vandrel-csv：多余的参数 b.csv（vandrel-csv --help 显示用法）"},
         {{"export", "--replace"}, "vandrel-csv：选项 --replace 只用于 import（vandrel-csv --help 显示用法）"},
         {{"import", "--bom", "in.csv"}, "vandrel-csv：选项 --bom 只用于 export（vandrel-csv --help 显示用法）"},
+        {{"export", "--bom", "--encoding", "gbk"}, "vandrel-csv：选项 --bom 只用于 UTF-8（vandrel-csv --help 显示用法）"},
         {{"import"}, "vandrel-csv：缺少要导入的文件（vandrel-csv --help 显示用法）"},
         {{"import", "missing.csv"}, "vandrel-csv：找不到文件 missing.csv"},
         {{"import", "."}, "vandrel-csv：无法读取文件 .：不是普通文件"},

@@ -148,6 +148,7 @@ options read_command_line(int argc, char** argv) {
     if (chosen.what == command::none) usage_error("缺少命令%s：export 或 import", "");
     if (chosen.what == command::export_books && chosen.replace) usage_error("选项 %s 只用于 import", "--replace");
     if (chosen.what == command::import_books && chosen.byte_order_mark) usage_error("选项 %s 只用于 export", "--bom");
+    if (chosen.byte_order_mark && chosen.encoding == csv_encoding::gbk) usage_error("选项 %s 只用于 UTF-8", "--bom");
     if (chosen.what == command::import_books && chosen.file == nullptr) usage_error("缺少要导入的文件%s", "");
     return chosen;
 }

@@ -18,9 +18,9 @@ constexpr std::size_t text_most = text_field_size - 1;
 
 // --- export ---------------------------------------------------------------------------------------------------
 
-// A text field at its longest once written: every byte a doubled quote, inside a pair of quotes (a GBK
-// character of two bytes takes at most three in UTF-8, less than two doubled quotes).
-constexpr std::size_t written_text_most = 2 + 2 * text_most;
+// A text field at its longest once written: each byte three of UTF-8 (a single 0x80 is the euro sign, a
+// two-byte character takes three, a quote is doubled), inside a pair of quotes.
+constexpr std::size_t written_text_most = 2 + 3 * text_most;
 constexpr std::size_t written_integer_most = 11;  // -2147483648
 constexpr std::size_t written_price_most = 24;    // -1.2345678901234567e-100
 constexpr std::size_t written_row_most = 4 * written_text_most + written_integer_most + written_price_most +
@@ -57,8 +57,13 @@ struct csv_writer {
             field = std::string_view(utf8, converted.size);
             if (replaced > 0) ++replaced_texts;
         }
-        if (needs_quotes(field)) at += csv_write(at, written_text_most, field.data(), field.size());
-        else bytes(field.data(), field.size());
+        if (needs_quotes(field)) {
+            // csv_write tells the size it needed even when it had less room; the buffer is sized for the longest.
+            std::size_t room = static_cast<std::size_t>(std::end(export_buffer) - at);
+            at += std::min(csv_write(at, room, field.data(), field.size()), room);
+        } else {
+            bytes(field.data(), field.size());
+        }
     }
 
     template <typename Number>

@@ -25,7 +25,7 @@ struct csv_text {
     int replaced_texts = 0;  // UTF-8 only: texts holding bytes that are no GBK, written with '?' in their place
 };
 
-// The live books of slots 1 to `count`, in slot order. Prices are written in the shortest form that reads
+// The live books of slots 1 to `count`, in slot order, after a UTF-8 byte-order mark when asked. Prices are written in the shortest form that reads
 // back as the same number. The text stays valid until the next call.
 csv_text export_csv(csv_encoding encoding, bool byte_order_mark);
 
