@@ -171,6 +171,16 @@ file_error resolve_target(const char* path, char (&target)[path_capacity], bool&
     return file_error::none;
 }
 
+// Where the saves of a path go, and so its lock file and their leftovers: beside a link's target when that
+// is a file; otherwise beside the path itself, so that nothing is made in the folder of a link to nothing,
+// to a folder or to a device (loading says what is wrong with those).
+bool place_of_saves(const char* path, char (&place)[path_capacity]) {
+    bool exists = false;
+    struct stat status;
+    if (resolve_target(path, place, exists, status) == file_error::none && exists && S_ISREG(status.st_mode)) return true;
+    return copy_text(place, sizeof place, path);
+}
+
 // The mode a new file gets where there was none: what the user's umask leaves of rw for everyone.
 mode_t new_file_mode() {
     mode_t mask = ::umask(0);
@@ -280,13 +290,8 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
 }
 
 file_lock lock_whole_file(const char* path) {
-    file_lock result;
     char target[path_capacity];
-    bool exists = false;
-    struct stat status;
-    // A data file that is a link to nothing has its lock beside the link; loading it says what is wrong.
-    if (resolve_target(path, target, exists, status) != file_error::none && !copy_text(target, sizeof target, path))
-        return {lock_state::failed, file_error::other};
+    if (!place_of_saves(path, target)) return {lock_state::failed, file_error::other};
     char lock_name[path_capacity];
     if (!copy_text(lock_name, sizeof lock_name, target, lock_suffix)) return {lock_state::failed, file_error::other};
 
@@ -305,6 +310,11 @@ file_lock lock_whole_file(const char* path) {
     struct stat lock_status;
     if (::fstat(lock.get(), &lock_status) != 0) return {lock_state::failed, error_from_errno(errno)};
     if (!S_ISREG(lock_status.st_mode)) return {lock_state::failed, file_error::not_regular};
+    // Held already by this process (a lock taken again on a second descriptor would wait for ourselves).
+    struct stat held_status;
+    if (held_lock >= 0 && ::fstat(held_lock, &held_status) == 0 && held_status.st_dev == lock_status.st_dev &&
+        held_status.st_ino == lock_status.st_ino)
+        return {lock_state::held, file_error::none};
     while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) return {lock_state::busy, file_error::none};
@@ -318,9 +328,7 @@ file_lock lock_whole_file(const char* path) {
 
 void remove_leftover_saves(const char* path) {
     char target[path_capacity];
-    bool exists = false;
-    struct stat status;
-    if (resolve_target(path, target, exists, status) != file_error::none) return;
+    if (!place_of_saves(path, target)) return;
     char folder[path_capacity];
     const char* base = split_folder(target, folder);
     DIR* dir = ::opendir(folder);
