@@ -219,43 +219,35 @@ struct report_context {
     const char* file;
 };
 
-const char* fault_text(const csv_problem& problem, char (&reason)[256]) {
-    switch (problem.fault) {
-    case csv_fault::missing_field:
-        std::snprintf(reason, sizeof reason, "缺少这一项（这一行只有%ld项，应有6项）", problem.detail);
-        return reason;
-    case csv_fault::extra_fields:
-        std::snprintf(reason, sizeof reason, "多余（这一行有%ld项，应有6项）", problem.detail);
-        return reason;
+// What is wrong, as a format for the problem's one number: its detail, or the character for not_in_gbk.
+const char* fault_format(csv_fault fault) {
+    switch (fault) {
+    case csv_fault::missing_field: return "缺少这一项（这一行只有%lu项，应有6项）";
+    case csv_fault::extra_fields: return "多余（这一行有%lu项，应有6项）";
     case csv_fault::empty: return "不能为空";
     case csv_fault::invalid_utf8: return "不是有效的UTF-8文本（GBK的文件请加 --encoding gbk）";
     case csv_fault::invalid_gbk: return "不是有效的GBK文本";
-    case csv_fault::not_in_gbk:
-        std::snprintf(reason, sizeof reason, "含有GBK中没有的字符 U+%04lX",
-                      static_cast<unsigned long>(problem.character));
-        return reason;
+    case csv_fault::not_in_gbk: return "含有GBK中没有的字符 U+%04lX";
     case csv_fault::blank: return "含有空白，每项只能是一个词";
     case csv_fault::control: return "含有控制字符";
-    case csv_fault::too_long:
-        std::snprintf(reason, sizeof reason, "GBK编码后有%ld字节，最多21字节", problem.detail);
-        return reason;
+    case csv_fault::too_long: return "GBK编码后有%lu字节，最多21字节";
     case csv_fault::not_integer: return "不是整数";
     case csv_fault::integer_range: return "超出32位整数的范围（-2147483648 到 2147483647）";
     case csv_fault::not_number: return "不是数";
     case csv_fault::number_range: return "超出能表示的范围";
     case csv_fault::not_finite: return "不是有限的数";
     case csv_fault::bad_quotes: return "引号不成对或位置不对，无法读下去";
-    case csv_fault::field_too_long:
-        std::snprintf(reason, sizeof reason, "有一项超过%ld字节，无法读下去", problem.detail);
-        return reason;
+    case csv_fault::field_too_long: return "有一项超过%lu字节，无法读下去";
     }
     return "";
 }
 
 void report_problem(const csv_problem& problem, void* context) {
     const char* file = static_cast<report_context*>(context)->file;
-    char reason[256];
-    const char* text = fault_text(problem, reason);
+    char text[256];
+    unsigned long number = problem.fault == csv_fault::not_in_gbk ? static_cast<unsigned long>(problem.character)
+                                                                   : static_cast<unsigned long>(problem.detail);
+    std::snprintf(text, sizeof text, fault_format(problem.fault), number);
     if (problem.field < 0) {
         message("%s:%d: %s", file, problem.line, text);
     } else if (problem.field < csv_fields) {

@@ -34,6 +34,13 @@ struct csv_writer {
     unsigned char* at = export_buffer;
     csv_encoding encoding;
     int replaced_texts = 0;
+    bool row_begun = false;
+
+    // The comma before every field of a row but its first.
+    void separate() {
+        if (row_begun) bytes(",", 1);
+        row_begun = true;
+    }
 
     void bytes(const void* data, std::size_t size) {
         std::memcpy(at, data, size);
@@ -49,6 +56,7 @@ struct csv_writer {
     }
 
     void text(std::string_view gbk) {
+        separate();
         char utf8[3 * text_most];
         std::string_view field = gbk;
         if (encoding == csv_encoding::utf8) {
@@ -68,13 +76,16 @@ struct csv_writer {
 
     template <typename Number>
     void number(Number value) {
+        separate();
         char digits[32];
         std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
         bytes(digits, static_cast<std::size_t>(written.ptr - digits));
     }
 
-    void comma() { bytes(",", 1); }
-    void row_end() { bytes("\r\n", 2); }
+    void row_end() {
+        bytes("\r\n", 2);
+        row_begun = false;
+    }
 };
 
 std::string_view text_of(const char (&field)[text_field_size]) {
@@ -295,25 +306,17 @@ csv_text export_csv(csv_encoding encoding, bool byte_order_mark) {
     csv_writer out;
     out.encoding = encoding;
     if (byte_order_mark) out.bytes("\xEF\xBB\xBF", byte_order_mark_size);
-    for (std::size_t k = 0; k < csv_field_names.size(); ++k) {
-        if (k > 0) out.comma();
-        out.text(csv_field_names[k]);
-    }
+    for (std::string_view name : csv_field_names) out.text(name);
     out.row_end();
     int books = 0;
     for (int slot = 1; slot <= count; ++slot) {
         const book_information& book = info[slot];
         if (book.flag3 != 1) continue;
         out.text(text_of(book.book_name));
-        out.comma();
         out.text(text_of(book.book_author));
-        out.comma();
         out.number(book.list_number);
-        out.comma();
         out.text(text_of(book.Press));
-        out.comma();
         out.text(text_of(book.time_publish));
-        out.comma();
         out.number(book.price);
         out.row_end();
         ++books;

@@ -46,6 +46,31 @@ char32_t first_character(const char* at, std::size_t left) {
            static_cast<char32_t>(code[2]) << 16 | static_cast<char32_t>(code[3]) << 24;
 }
 
+// One conversion of a whole text: where it stands in the source and in the output.
+struct iconv_pass {
+    iconv_pass(std::string_view in, std::span<char> out)
+        : source(const_cast<char*>(in.data())), source_left(in.size()), start(out.data()), target(out.data()),
+          target_left(out.size()) {}
+
+    // True when the rest of the source converted whole.
+    bool run(iconv_t cd) {
+        return ::iconv(cd, &source, &source_left, &target, &target_left) != static_cast<std::size_t>(-1);
+    }
+
+    text_conversion result(charset_fault fault) const {
+        text_conversion done;
+        done.size = static_cast<std::size_t>(target - start);
+        done.fault = fault;
+        return done;
+    }
+
+    char* source;
+    std::size_t source_left;
+    char* start;
+    char* target;
+    std::size_t target_left;
+};
+
 // Bytes of a sequence that is no GBK character, skipped as one: a lead byte and a trail byte that
 // together name no character, or a single byte.
 std::size_t bad_gbk_width(const char* at, std::size_t left) {
@@ -57,59 +82,34 @@ std::size_t bad_gbk_width(const char* at, std::size_t left) {
 }  // namespace
 
 text_conversion gbk_from_utf8(std::string_view utf8, std::span<char> out) {
-    text_conversion result;
+    iconv_pass pass(utf8, out);
     iconv_t cd = utf8_to_gbk.get();
-    if (cd == no_converter) {
-        result.fault = charset_fault::invalid_source;
-        return result;
-    }
-    char* source = const_cast<char*>(utf8.data());
-    std::size_t source_left = utf8.size();
-    char* target = out.data();
-    std::size_t target_left = out.size();
-    if (::iconv(cd, &source, &source_left, &target, &target_left) == static_cast<std::size_t>(-1)) {
-        if (errno == E2BIG) {
-            result.fault = charset_fault::no_room;
-        } else {
-            // EILSEQ names both a broken sequence and a character GBK lacks; EINVAL a cut-off last character.
-            result.character = errno == EILSEQ ? first_character(source, source_left) : 0;
-            result.fault = result.character != 0 ? charset_fault::unrepresentable : charset_fault::invalid_source;
-        }
-    }
-    result.size = static_cast<std::size_t>(target - out.data());
+    if (cd == no_converter) return pass.result(charset_fault::invalid_source);
+    if (pass.run(cd)) return pass.result(charset_fault::none);
+    if (errno == E2BIG) return pass.result(charset_fault::no_room);
+    // EILSEQ names both a broken sequence and a character GBK lacks; EINVAL a cut-off last character.
+    char32_t character = errno == EILSEQ ? first_character(pass.source, pass.source_left) : 0;
+    text_conversion result = pass.result(character != 0 ? charset_fault::unrepresentable : charset_fault::invalid_source);
+    result.character = character;
     return result;
 }
 
 text_conversion utf8_from_gbk(std::string_view gbk, std::span<char> out, int* replaced) {
-    text_conversion result;
+    iconv_pass pass(gbk, out);
     iconv_t cd = gbk_to_utf8.get();
-    if (cd == no_converter) {
-        result.fault = charset_fault::invalid_source;
-        return result;
-    }
-    char* source = const_cast<char*>(gbk.data());
-    std::size_t source_left = gbk.size();
-    char* target = out.data();
-    std::size_t target_left = out.size();
-    while (source_left > 0) {
-        if (::iconv(cd, &source, &source_left, &target, &target_left) != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG || (replaced != nullptr && target_left == 0)) {
-            result.fault = charset_fault::no_room;
-            break;
-        }
-        if (replaced == nullptr) {
-            result.fault = charset_fault::invalid_source;
-            break;
-        }
-        std::size_t skip = bad_gbk_width(source, source_left);
-        source += skip;
-        source_left -= skip;
-        *target++ = '?';
-        --target_left;
+    if (cd == no_converter) return pass.result(charset_fault::invalid_source);
+    while (pass.source_left > 0) {
+        if (pass.run(cd)) break;
+        if (errno == E2BIG || (replaced != nullptr && pass.target_left == 0)) return pass.result(charset_fault::no_room);
+        if (replaced == nullptr) return pass.result(charset_fault::invalid_source);
+        std::size_t skip = bad_gbk_width(pass.source, pass.source_left);
+        pass.source += skip;
+        pass.source_left -= skip;
+        *pass.target++ = '?';
+        --pass.target_left;
         ++*replaced;
     }
-    result.size = static_cast<std::size_t>(target - out.data());
-    return result;
+    return pass.result(charset_fault::none);
 }
 
 bool is_gbk_text(std::string_view gbk) {
