@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +79,13 @@ protected:
     void write(const std::string& name, std::string_view bytes) { write_file_bytes(path(name), bytes); }
     program_run csv(const std::vector<std::string>& arguments, const std::string& locale = "LC_ALL=C") {
         return run_program(csv_tool, arguments, "", folder_.path(), {locale});
+    }
+    // As the unprivileged user when the tests run as root (as in CI), so that file permissions count.
+    program_run csv_as_user(const std::vector<std::string>& arguments) {
+        if (geteuid() != 0) return csv(arguments);
+        std::vector<std::string> command{"--reuid=65534", "--regid=65534", "--clear-groups", "--", csv_tool};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return run_program("/usr/bin/setpriv", command, "", folder_.path());
     }
 
     scratch_folder folder_;
@@ -356,6 +366,41 @@ TEST_F(csv_tool_test, AnImportWhileOstrelHoldsTheFolderIsRefusedAndGoesThroughOn
     program_run after = csv({"import", "in.csv"});
     EXPECT_EQ(after.status, 0) << after.errors;
     EXPECT_EQ(data().size(), 3 * record_image_size);
+}
+
+// A folder the user may read but not write: nothing can be saved there, and nothing is.
+TEST_F(csv_tool_test, AFolderTheUserMayNotWriteIsRefusedWithItsReasonAndLeftAsItWas) {
+    const std::string catalogue = images({book("Old", "A", 1, "P", "T", 1)});
+    write("bookinformation", catalogue);
+    write("in.csv", rows_of_books(2));
+    namespace fs = std::filesystem;
+    fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+    program_run no_lock = csv_as_user({"import", "in.csv"});
+    EXPECT_EQ(no_lock.status, 1);
+    EXPECT_EQ(no_lock.errors, "vandrel-csv：无法锁定数据文件 bookinformation：没有写入权限；没有导入任何图书。\n");
+
+    program_run no_export = csv_as_user({"export", "out.csv"});
+    EXPECT_EQ(no_export.status, 1);
+    EXPECT_EQ(no_export.errors, "out.csv：无法写入：没有写入权限。\n");
+    EXPECT_EQ(no_export.output, "");
+
+    // With the lock file there already, the lock holds and the save is what fails.
+    fs::permissions(folder_.path(), fs::perms::owner_write, fs::perm_options::add);
+    write("bookinformation.lock", "");
+    fs::permissions(folder_.path(), fs::perms::owner_write, fs::perm_options::remove);
+    program_run no_save = csv_as_user({"import", "in.csv"});
+    EXPECT_EQ(no_save.status, 1);
+    EXPECT_EQ(no_save.errors, "vandrel-csv：保存失败：没有写入权限；数据文件没有改变。\n");
+
+    fs::permissions(folder_.path(), fs::perms::owner_all);
+    EXPECT_EQ(data(), catalogue);
+    EXPECT_FALSE(file_exists(path("out.csv")));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder_.path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bookinformation", "bookinformation.lock", "in.csv"}));
 }
 
 TEST_F(csv_tool_test, DataOptionNamesTheCatalogueAndItsLock) {
