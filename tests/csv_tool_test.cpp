@@ -379,7 +379,7 @@ TEST_F(csv_tool_test, AFolderTheUserMayNotWriteIsRefusedWithItsReasonAndLeftAsIt
 
     program_run no_lock = csv_as_user({"import", "in.csv"});
     EXPECT_EQ(no_lock.status, 1);
-    EXPECT_EQ(no_lock.errors, "vandrel-csv：无法锁定数据文件 bookinformation：没有写入权限；没有导入任何图书。\n");
+    EXPECT_EQ(no_lock.errors, "vandrel-csv：保存失败：没有写入权限；数据文件没有改变。\n");
 
     program_run no_export = csv_as_user({"export", "out.csv"});
     EXPECT_EQ(no_export.status, 1);

@@ -302,6 +302,53 @@ TEST_P(DataFolder, SaysWhatItMustAndLeavesEveryFileAsItMust) {
 INSTANTIATE_TEST_SUITE_P(Files, DataFolder, ::testing::ValuesIn(folder_cases()),
                          [](const ::testing::TestParamInfo<folder_case>& c) { return std::string(c.param.name); });
 
+// --- a folder nothing can be saved in --------------------------------------------------------------------
+
+struct failed_save_case {
+    const char* name;
+    const std::string* program;
+    std::string input;  // a key follows each failed save, for its pause
+};
+
+void PrintTo(const failed_save_case& c, std::ostream* out) { *out << c.name; }
+
+class ReadOnlyFolder : public ::testing::TestWithParam<failed_save_case> {
+protected:
+    void SetUp() override { umask(022); }
+};
+
+TEST_P(ReadOnlyFolder, EveryFailedSaveStaysOnTheScreenUntilAKey) {
+    const failed_save_case& c = GetParam();
+    scratch_folder data;
+    make_file(data.file("bookinformation"), images({alpha, beta}), 0644);
+    // Read-only for the user who runs the program: the administrator's folder, or one the user may not write.
+    if (!running_as_root()) std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0555));
+    else std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0755));
+    folder_state before = state_of(data.path());
+
+    as_unprivileged_user runner(*c.program);
+    program_run run = run_program(runner.path(), c.input, data.path());
+    std::filesystem::permissions(data.path(), std::filesystem::perms::owner_all);
+
+    EXPECT_EQ(run.status, 0);
+    // The line, the pause prompt, and only then the next screen's clear.
+    const std::string failed = "保存失败：没有写入权限，图书信息仍在内存中。\n" + pause_text + "\f";
+    EXPECT_NE(run.output.find(failed), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(failed), run.output.rfind(failed));  // one save, one pause
+    EXPECT_EQ(state_of(data.path()), before);  // not even a lock file
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogues, ReadOnlyFolder,
+    ::testing::Values(failed_save_case{"vandrel_entry", &vandrel, login + one_book + "x"},
+                      failed_save_case{"vandrel_sort", &vandrel, login + "5" "x" "k"},
+                      failed_save_case{"vandrel_deletion", &vandrel, login + "6" "1\nNope\n0\n" "x"},
+                      failed_save_case{"ostrel_entry", &ostrel, one_book + "x"},
+                      failed_save_case{"ostrel_sort", &ostrel, "5" "x" "k"},
+                      failed_save_case{"ostrel_deletion", &ostrel, "6" "1\nNope\n0\n" "x"},
+                      failed_save_case{"ostrel_modification_given_up", &ostrel, "7" "Nope\n1\n" "x"}),
+    [](const ::testing::TestParamInfo<failed_save_case>& c) { return std::string(c.param.name); });
+
 // --- the password setting -----------------------------------------------------------------------------------
 
 // "123456" hashed at the method's lowest cost: a valid setting, so that only who may write it can count.

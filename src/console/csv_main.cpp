@@ -173,9 +173,10 @@ void load_or_finish() {
 }
 
 // The catalogue held for this process, as the programs hold it, or one line saying why not and status 1.
+// A folder that cannot take the lock file cannot take a save either: the save then says why.
 void lock_or_finish() {
     file_lock lock = lock_catalogue();
-    if (lock.state == lock_state::held) return;
+    if (lock.state == lock_state::held || lock.state == lock_state::read_only) return;
     const char* name = shown(data_file_path(), shown_data_file);
     if (lock.state == lock_state::busy)
         message("vandrel-csv：数据文件 %s 已在另一个程序中打开；没有导入任何图书。", name);

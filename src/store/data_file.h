@@ -19,7 +19,8 @@ const char* data_file_path();
 // beside the data file that is never removed. Prints nothing; callers say what the result means.
 //   held       the catalogue is this program's; what killed saves left behind has been cleared away
 //   busy       another program has the catalogue open: change nothing, end
-//   read_only  the folder cannot hold the lock file, so nothing can be saved there either: loading is safe
+//   read_only  the lock file cannot be made (its folder is missing or may not be written), so nothing can
+//              be saved there either: loading is safe, and each save will say why it failed
 //   failed     the lock file cannot be used (error says why)
 file_lock lock_catalogue();
 

@@ -43,7 +43,8 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
 enum class lock_state {
     held,        // this process holds the file until it ends
     busy,        // another process holds it
-    read_only,   // the folder cannot take the lock file; nothing can be saved there either
+    read_only,   // the lock file cannot be made: its folder is missing or may not be written, so nothing
+                 // can be saved there either
     failed,      // the lock file cannot be used; `error` says why
 };
 

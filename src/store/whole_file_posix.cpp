@@ -301,10 +301,12 @@ file_lock lock_whole_file(const char* path) {
     if (lock.get() < 0 && errno == EACCES) lock.reset(::open(lock_name, O_RDONLY | flags));
     if (lock.get() < 0) {
         int code = errno;
-        // No lock file, and the folder may not take one: then no save can be made there either.
+        // No lock file, and no folder to take one or a folder that may not: then no save can be made there
+        // either.
         struct stat existing;
-        bool folder_read_only = code == EROFS || (code == EACCES && ::lstat(lock_name, &existing) != 0);
-        if (folder_read_only) return {lock_state::read_only, file_error::no_permission};
+        if (code == ENOENT || code == ENOTDIR) return {lock_state::read_only, file_error::missing_folder};
+        if (code == EROFS || (code == EACCES && ::lstat(lock_name, &existing) != 0))
+            return {lock_state::read_only, file_error::no_permission};
         return {lock_state::failed, error_from_errno(code)};
     }
     struct stat lock_status;
