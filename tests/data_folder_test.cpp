@@ -110,6 +110,28 @@ void give_to_unprivileged_user(const std::string& folder) {
         if (lchown(item.path().c_str(), nobody, nobody) != 0) ADD_FAILURE() << "cannot give " << item.path() << " away";
 }
 
+// The two folders of a case, made as it says and given to the unprivileged user when it runs as one.
+struct case_folders {
+    case_folders(const std::function<void(const folders&)>& make, bool as_unprivileged)
+        : unprivileged(as_unprivileged), user(as_unprivileged && running_as_root() ? nobody : geteuid()) {
+        make({data, outside});
+        if (unprivileged) {
+            give_to_unprivileged_user(data.path());
+            give_to_unprivileged_user(outside.path());
+        }
+    }
+    // Runs the program in the data folder, as the unprivileged user where the case says so.
+    program_run run(const std::string& program, const std::string& input) const {
+        as_unprivileged_user runner(program);
+        return run_program(unprivileged ? runner.path() : program, input, data.path());
+    }
+
+    bool unprivileged;
+    uid_t user;  // who the program runs as
+    scratch_folder data;
+    scratch_folder outside;
+};
+
 // --- the table of folders ---------------------------------------------------------------------------------
 
 struct folders {
@@ -272,20 +294,12 @@ protected:
 TEST_P(DataFolder, SaysWhatItMustAndLeavesEveryFileAsItMust) {
     const folder_case& c = GetParam();
     if (c.needs_root && !running_as_root()) GTEST_SKIP() << "only the administrator can give a file away";
-    scratch_folder data;
-    scratch_folder outside;
-    c.make({data, outside});
-    if (c.unprivileged) {
-        give_to_unprivileged_user(data.path());
-        give_to_unprivileged_user(outside.path());
-    }
-    uid_t user = c.unprivileged && running_as_root() ? nobody : geteuid();
-    folder_state expected_data = state_of(data.path());
-    folder_state expected_outside = state_of(outside.path());
-    c.after(expected_data, expected_outside, user);
+    case_folders f(c.make, c.unprivileged);
+    folder_state expected_data = state_of(f.data.path());
+    folder_state expected_outside = state_of(f.outside.path());
+    c.after(expected_data, expected_outside, f.user);
 
-    as_unprivileged_user runner(*c.program);
-    program_run run = run_program(c.unprivileged ? runner.path() : *c.program, c.input, data.path());
+    program_run run = f.run(*c.program, c.input);
 
     EXPECT_EQ(run.status, c.status);
     if (!c.refusal.empty()) {
@@ -295,8 +309,8 @@ TEST_P(DataFolder, SaysWhatItMustAndLeavesEveryFileAsItMust) {
         EXPECT_EQ(run.output.find("保存失败"), std::string::npos);
     }
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(state_of(data.path()), expected_data);
-    EXPECT_EQ(state_of(outside.path()), expected_outside);
+    EXPECT_EQ(state_of(f.data.path()), expected_data);
+    EXPECT_EQ(state_of(f.outside.path()), expected_outside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DataFolder, ::testing::ValuesIn(folder_cases()),
@@ -418,25 +432,17 @@ TEST_P(UntrustedSetting, StopsBothProgramsBeforeAnythingElse) {
     };
     for (const run_of& r : runs) {
         SCOPED_TRACE(*r.program);
-        scratch_folder data;
-        scratch_folder outside;
-        c.make({data, outside});
-        if (c.unprivileged) {
-            give_to_unprivileged_user(data.path());
-            give_to_unprivileged_user(outside.path());
-        }
-        uid_t user = c.unprivileged && running_as_root() ? nobody : geteuid();
-        folder_state expected_data = state_of(data.path());
-        folder_state expected_outside = state_of(outside.path());
-        if (r.beside_the_target) expected_outside[c.linked_target + ".lock"] = new_empty_file(user);
-        else expected_data[r.lock_file] = new_empty_file(user);
+        case_folders f(c.make, c.unprivileged);
+        folder_state expected_data = state_of(f.data.path());
+        folder_state expected_outside = state_of(f.outside.path());
+        if (r.beside_the_target) expected_outside[c.linked_target + ".lock"] = new_empty_file(f.user);
+        else expected_data[r.lock_file] = new_empty_file(f.user);
 
-        as_unprivileged_user runner(*r.program);
-        program_run run = run_program(c.unprivileged ? runner.path() : *r.program, r.keys, data.path());
+        program_run run = f.run(*r.program, r.keys);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, c.why + r.ending);  // no welcome, no prompt: that one line alone
-        EXPECT_EQ(state_of(data.path()), expected_data);
-        EXPECT_EQ(state_of(outside.path()), expected_outside);
+        EXPECT_EQ(state_of(f.data.path()), expected_data);
+        EXPECT_EQ(state_of(f.outside.path()), expected_outside);
     }
 }
 
