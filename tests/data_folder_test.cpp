@@ -110,6 +110,11 @@ void give_to_unprivileged_user(const std::string& folder) {
         if (lchown(item.path().c_str(), nobody, nobody) != 0) ADD_FAILURE() << "cannot give " << item.path() << " away";
 }
 
+struct folders {
+    const scratch_folder& data;     // the program's working folder
+    const scratch_folder& outside;  // where links point
+};
+
 // The two folders of a case, made as it says and given to the unprivileged user when it runs as one.
 struct case_folders {
     case_folders(const std::function<void(const folders&)>& make, bool as_unprivileged)
@@ -133,11 +138,6 @@ struct case_folders {
 };
 
 // --- the table of folders ---------------------------------------------------------------------------------
-
-struct folders {
-    const scratch_folder& data;     // the program's working folder
-    const scratch_folder& outside;  // where links point
-};
 
 void make_file(const std::string& path, const std::string& bytes, unsigned mode) {
     write_file_bytes(path, bytes);
