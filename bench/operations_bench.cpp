@@ -8,6 +8,7 @@
 #include "operations/search.h"
 #include "operations/sorting.h"
 #include "store/book_table.h"
+#include "support/run_program.h"
 #include "support/test_console.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,7 @@ long console_writes() {
 // Runs `operation` once per iteration on the full table; `prepare` (not timed) sets the table up before each.
 template <typename Prepare, typename Operation>
 void run(benchmark::State& state, Prepare prepare, Operation operation, const char* input = "") {
-    bench_folder folder;
+    current_scratch_folder folder;  // the data file is relative to it
     fill_full_table();
     long terminal_writes = 0;
     long file_writes = 0;

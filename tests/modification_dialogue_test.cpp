@@ -1,5 +1,6 @@
 // Modification (key '7'): find by title, change fields one at a time, save when the edit loop ends.
-#include "books_for_tests.h"
+#include "support/dialogue_session.h"
+#include "support/named_cases.h"
 
 #include "operations/modification.h"
 #include "store/book_table.h"
@@ -40,7 +41,6 @@ struct modification_case {
     int ms_slept = 0;
 };
 
-void PrintTo(const modification_case& c, std::ostream* out) { *out << c.name; }
 
 const book alpha_by_bob = with_title(beta, "Alpha");
 
@@ -123,8 +123,7 @@ TEST_P(Modification, Session) {
     EXPECT_EQ(test_console::slept_ms(), c.ms_slept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogues, Modification, ::testing::ValuesIn(modification_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_NAMED_CASES(Dialogues, Modification, modification_cases);
 
 TEST_F(DialogueSession, GivingUpLeavesTheTableAsItWas) {
     put_table({alpha, beta});
