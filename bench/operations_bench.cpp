@@ -3,10 +3,7 @@
 // it) and the console's writes to the terminal (each a write(2) on a real terminal).
 #include "bench_support.h"
 #include "console/console.h"
-#include "operations/deletion.h"
-#include "operations/listing.h"
-#include "operations/search.h"
-#include "operations/sorting.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "support/run_program.h"
 #include "support/test_console.h"
@@ -57,7 +54,7 @@ void SearchMiss(benchmark::State& state) {
 BENCHMARK(SearchMiss)->Unit(benchmark::kMicrosecond);
 
 void SortOnly(benchmark::State& state) {
-    run(state, fill_full_table, [] { benchmark::DoNotOptimize(sort_books(count)); });
+    run(state, fill_full_table, [] { benchmark::DoNotOptimize(sort_without_saving(count)); });
 }
 BENCHMARK(SortOnly)->Unit(benchmark::kMicrosecond);
 

@@ -2,9 +2,7 @@
 // without their zero byte, odd flags. Each is loaded, listed, searched, sorted and saved by the store's
 // rules, and (in the sanitized build) without a byte read or written out of bounds.
 #include "console/console.h"
-#include "operations/listing.h"
-#include "operations/search.h"
-#include "operations/sorting.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
 #include "support/dialogue_session.h"

@@ -2,7 +2,7 @@
 #include "support/dialogue_session.h"
 #include "support/named_cases.h"
 
-#include "operations/deletion.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "support/test_console.h"
 
@@ -115,7 +115,7 @@ TEST_F(DialogueSession, DeletionOnlyClearsTheFlag) {
 
 TEST_F(DialogueSession, DeletionDialogueAloneSavesNothing) {
     put_table({alpha});
-    run(delete_books, "1\nAlpha\n1\n0\n");
+    run(Delete_list_without_saving, "1\nAlpha\n1\n0\n");
     EXPECT_EQ(info[1].flag3, 0);
     EXPECT_EQ(data_file(), std::nullopt);
 }

@@ -2,7 +2,7 @@
 #include "support/dialogue_session.h"
 #include "support/named_cases.h"
 
-#include "operations/entry.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "support/test_console.h"
 

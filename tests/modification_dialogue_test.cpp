@@ -2,7 +2,7 @@
 #include "support/dialogue_session.h"
 #include "support/named_cases.h"
 
-#include "operations/modification.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "support/test_console.h"
 
@@ -130,7 +130,7 @@ TEST_F(DialogueSession, GivingUpLeavesTheTableAsItWas) {
     book_information before[3];
     std::memcpy(before, info, sizeof before);
     test_console::reset("Nope\n1\n");
-    EXPECT_FALSE(modify_book());
+    EXPECT_FALSE(modify_without_saving());
     EXPECT_EQ(std::memcmp(before, info, sizeof before), 0);
 }
 
@@ -138,7 +138,7 @@ TEST_F(DialogueSession, ModificationKeepsTheFlagsAndTheSlot) {
     put_table({alpha});
     info[1].FLAG = 4;
     test_console::reset("Alpha\n1\nOmega\n0\n");
-    EXPECT_TRUE(modify_book());
+    EXPECT_TRUE(modify_without_saving());
     EXPECT_EQ(n, 1);
     EXPECT_EQ(info[1].FLAG, 4);
     EXPECT_EQ(info[1].flag3, 1);

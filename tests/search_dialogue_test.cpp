@@ -4,9 +4,7 @@
 
 #include "console/console.h"
 
-#include "console/menu_keys.h"
-#include "operations/listing.h"
-#include "operations/search.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "support/test_console.h"
 

@@ -4,8 +4,7 @@
 
 #include "console/console.h"
 
-#include "operations/entry.h"
-#include "operations/sorting.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
 #include "support/test_console.h"
@@ -107,7 +106,7 @@ TEST_F(DialogueSession, EntryAfterASortAppendsBehindCount) {
 TEST_F(DialogueSession, SortOnlyReturnsLiveWithoutSavingOrShowing) {
     put_table({alpha, deleted(beta), gamma_book});
     test_console::reset("");
-    EXPECT_EQ(sort_books(count), 2);
+    EXPECT_EQ(sort_without_saving(count), 2);
     out_flush();
     EXPECT_EQ(test_console::output(), "");
     EXPECT_EQ(data_file(), std::nullopt);
