@@ -9,36 +9,22 @@ namespace {
 // One character of an animation, in the colour it turns the window to.
 struct animation_step {
     const char* colour;
-    std::string_view tabs;       // what stands before the character
     std::string_view character;
 };
 
 // Both animations pause this long before each character.
 constexpr int step_pause_ms = 200;
 
+// Before the first character stands the animation's lead, before every other one a tab.
+constexpr std::string_view welcome_lead = "\n\n\n\n\n   \t\t";
 constexpr animation_step welcome_steps[] = {
-    {"A", "\n\n\n\n\n   \t\t", "欢"},
-    {"B", "\t", "迎"},
-    {"C", "\t", "来"},
-    {"D", "\t", "到"},
-    {"E", "\t", "图"},
-    {"A", "\t", "书"},
-    {"B", "\t", "信"},
-    {"A", "\t", "息"},
-    {"08", "\t", "管"},
-    {"09", "\t", "理"},
-    {"B", "\t", "系"},
-    {"F", "\t", "统"},
+    {"A", "欢"}, {"B", "迎"}, {"C", "来"}, {"D", "到"}, {"E", "图"},  {"A", "书"},
+    {"B", "信"}, {"A", "息"}, {"08", "管"}, {"09", "理"}, {"B", "系"}, {"F", "统"},
 };
 
+constexpr std::string_view farewell_lead = "\t\t\t\t";
 constexpr animation_step farewell_steps[] = {
-    {"A", "\t\t\t\t", "感"},
-    {"B", "\t", "谢"},
-    {"C", "\t", "你"},
-    {"D", "\t", "的"},
-    {"E", "\t", "使"},
-    {"01", "\t", "用"},
-    {"C", "\t", "！"},
+    {"A", "感"}, {"B", "谢"}, {"C", "你"}, {"D", "的"}, {"E", "使"}, {"01", "用"}, {"C", "！"},
 };
 
 constexpr std::string_view credit_line = "\t\t\t\t\t\t\t\t\t\t-图书信息管理系统开发组";
@@ -51,7 +37,7 @@ void welcome(welcome_options options) {
     for (const animation_step& step : welcome_steps) {
         sleep_ms(step_pause_ms);
         set_color(step.colour);
-        out_text(step.tabs);
+        out_text(&step == welcome_steps ? welcome_lead : "\t");
         if (options.blank_after_tabs) out_putchar(' ');
         out_text(step.character);
     }
@@ -66,7 +52,7 @@ void quit() {
     for (const animation_step& step : farewell_steps) {
         set_color(step.colour);
         sleep_ms(step_pause_ms);
-        out_text(step.tabs);
+        out_text(&step == farewell_steps ? farewell_lead : "\t");
         out_text(step.character);
     }
     out_puts("\n\n\n\n\n\n\n");
