@@ -2,7 +2,9 @@
 // FIFOs, folders, files nobody may read, more records than the table holds, a second program at work.
 // Each case checks what the program says, its status, and the kind, owner, mode and bytes of every file
 // in the folder (and in a second folder that links point into) after the run.
-#include "books_for_tests.h"
+#include "support/books.h"
+#include "support/named_cases.h"
+#include "support/record_images.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -163,8 +165,6 @@ struct folder_case {
     bool needs_root = false;  // the case gives a file to another user
 };
 
-void PrintTo(const folder_case& c, std::ostream* out) { *out << c.name; }
-
 // What every run that saves one book with ostrel leaves: the book in the data file, the lock file beside it.
 void saved_alpha(folder_state& data, uid_t user, unsigned mode = 0644) {
     data["bookinformation"] = {"file", mode, user, user == 0 ? 0u : user, image(alpha)};
@@ -313,8 +313,7 @@ TEST_P(DataFolder, SaysWhatItMustAndLeavesEveryFileAsItMust) {
     EXPECT_EQ(state_of(f.outside.path()), expected_outside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DataFolder, ::testing::ValuesIn(folder_cases()),
-                         [](const ::testing::TestParamInfo<folder_case>& c) { return std::string(c.param.name); });
+INSTANTIATE_NAMED_CASES(Files, DataFolder, folder_cases());
 
 // --- a folder nothing can be saved in --------------------------------------------------------------------
 
@@ -323,8 +322,6 @@ struct failed_save_case {
     const std::string* program;
     std::string input;  // a key follows each failed save, for its pause
 };
-
-void PrintTo(const failed_save_case& c, std::ostream* out) { *out << c.name; }
 
 class ReadOnlyFolder : public ::testing::TestWithParam<failed_save_case> {
 protected:
@@ -352,16 +349,16 @@ TEST_P(ReadOnlyFolder, EveryFailedSaveStaysOnTheScreenUntilAKey) {
     EXPECT_EQ(state_of(data.path()), before);  // not even a lock file
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogues, ReadOnlyFolder,
-    ::testing::Values(failed_save_case{"vandrel_entry", &vandrel, login + one_book + "x"},
-                      failed_save_case{"vandrel_sort", &vandrel, login + "5" "x" "k"},
-                      failed_save_case{"vandrel_deletion", &vandrel, login + "6" "1\nNope\n0\n" "x"},
-                      failed_save_case{"ostrel_entry", &ostrel, one_book + "x"},
-                      failed_save_case{"ostrel_sort", &ostrel, "5" "x" "k"},
-                      failed_save_case{"ostrel_deletion", &ostrel, "6" "1\nNope\n0\n" "x"},
-                      failed_save_case{"ostrel_modification_given_up", &ostrel, "7" "Nope\n1\n" "x"}),
-    [](const ::testing::TestParamInfo<failed_save_case>& c) { return std::string(c.param.name); });
+const failed_save_case failed_save_cases[] = {
+    {"vandrel_entry", &vandrel, login + one_book + "x"},
+    {"vandrel_sort", &vandrel, login + "5" "x" "k"},
+    {"vandrel_deletion", &vandrel, login + "6" "1\nNope\n0\n" "x"},
+    {"ostrel_entry", &ostrel, one_book + "x"},
+    {"ostrel_sort", &ostrel, "5" "x" "k"},
+    {"ostrel_deletion", &ostrel, "6" "1\nNope\n0\n" "x"},
+    {"ostrel_modification_given_up", &ostrel, "7" "Nope\n1\n" "x"},
+};
+INSTANTIATE_NAMED_CASES(Dialogues, ReadOnlyFolder, failed_save_cases);
 
 // --- the password setting -----------------------------------------------------------------------------------
 
@@ -377,8 +374,6 @@ struct setting_case {
     bool needs_root = false;
     std::string linked_target{};  // a link's target in the second folder, where vandrel-passwd's lock goes
 };
-
-void PrintTo(const setting_case& c, std::ostream* out) { *out << c.name; }
 
 std::vector<setting_case> setting_cases() {
     return {
@@ -446,8 +441,7 @@ TEST_P(UntrustedSetting, StopsBothProgramsBeforeAnythingElse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PasswordFile, UntrustedSetting, ::testing::ValuesIn(setting_cases()),
-                         [](const ::testing::TestParamInfo<setting_case>& c) { return std::string(c.param.name); });
+INSTANTIATE_NAMED_CASES(PasswordFile, UntrustedSetting, setting_cases());
 
 TEST(PasswordFile, ALinkedSettingIsUsedAndKeptAndNoPlantedLinkIsFollowed) {
     umask(022);
@@ -482,8 +476,6 @@ struct program_pair {
     const std::string* first;
     const std::string* second;
 };
-
-void PrintTo(const program_pair& p, std::ostream* out) { *out << p.name; }
 
 // The menu's last line in each program, once it is on the screen.
 std::string menu_shown(const std::string& program) {
@@ -551,12 +543,11 @@ TEST_P(TwoPrograms, AKilledFirstFreesTheFolder) {
               *p.second == brinnet ? image(alpha).substr(0, 104) : image(alpha));
 }
 
-INSTANTIATE_TEST_SUITE_P(OneFolder, TwoPrograms,
-                         ::testing::Values(program_pair{"vandrel_then_ostrel", &vandrel, &ostrel},
-                                           program_pair{"ostrel_then_vandrel", &ostrel, &vandrel},
-                                           program_pair{"vandrel_twice", &vandrel, &vandrel},
-                                           program_pair{"ostrel_twice", &ostrel, &ostrel},
-                                           program_pair{"brinnet_twice", &brinnet, &brinnet}),
-                         [](const ::testing::TestParamInfo<program_pair>& p) { return std::string(p.param.name); });
+const program_pair program_pairs[] = {
+    {"vandrel_then_ostrel", &vandrel, &ostrel}, {"ostrel_then_vandrel", &ostrel, &vandrel},
+    {"vandrel_twice", &vandrel, &vandrel},      {"ostrel_twice", &ostrel, &ostrel},
+    {"brinnet_twice", &brinnet, &brinnet},
+};
+INSTANTIATE_NAMED_CASES(OneFolder, TwoPrograms, program_pairs);
 
 }  // namespace
