@@ -2,7 +2,9 @@
 // FIFOs, folders, files nobody may read, more records than the table holds, a second program at work.
 // Each case checks what the program says, its status, and the kind, owner, mode and bytes of every file
 // in the folder (and in a second folder that links point into) after the run.
-#include "books_for_tests.h"
+#include "support/books.h"
+#include "support/named_cases.h"
+#include "support/record_images.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -110,12 +112,34 @@ void give_to_unprivileged_user(const std::string& folder) {
         if (lchown(item.path().c_str(), nobody, nobody) != 0) ADD_FAILURE() << "cannot give " << item.path() << " away";
 }
 
-// --- the table of folders ---------------------------------------------------------------------------------
-
 struct folders {
     const scratch_folder& data;     // the program's working folder
     const scratch_folder& outside;  // where links point
 };
+
+// The two folders of a case, made as it says and given to the unprivileged user when it runs as one.
+struct case_folders {
+    case_folders(const std::function<void(const folders&)>& make, bool as_unprivileged)
+        : unprivileged(as_unprivileged), user(as_unprivileged && running_as_root() ? nobody : geteuid()) {
+        make({data, outside});
+        if (unprivileged) {
+            give_to_unprivileged_user(data.path());
+            give_to_unprivileged_user(outside.path());
+        }
+    }
+    // Runs the program in the data folder, as the unprivileged user where the case says so.
+    program_run run(const std::string& program, const std::string& input) const {
+        as_unprivileged_user runner(program);
+        return run_program(unprivileged ? runner.path() : program, input, data.path());
+    }
+
+    bool unprivileged;
+    uid_t user;  // who the program runs as
+    scratch_folder data;
+    scratch_folder outside;
+};
+
+// --- the table of folders ---------------------------------------------------------------------------------
 
 void make_file(const std::string& path, const std::string& bytes, unsigned mode) {
     write_file_bytes(path, bytes);
@@ -140,8 +164,6 @@ struct folder_case {
     bool unprivileged = false;
     bool needs_root = false;  // the case gives a file to another user
 };
-
-void PrintTo(const folder_case& c, std::ostream* out) { *out << c.name; }
 
 // What every run that saves one book with ostrel leaves: the book in the data file, the lock file beside it.
 void saved_alpha(folder_state& data, uid_t user, unsigned mode = 0644) {
@@ -272,20 +294,12 @@ protected:
 TEST_P(DataFolder, SaysWhatItMustAndLeavesEveryFileAsItMust) {
     const folder_case& c = GetParam();
     if (c.needs_root && !running_as_root()) GTEST_SKIP() << "only the administrator can give a file away";
-    scratch_folder data;
-    scratch_folder outside;
-    c.make({data, outside});
-    if (c.unprivileged) {
-        give_to_unprivileged_user(data.path());
-        give_to_unprivileged_user(outside.path());
-    }
-    uid_t user = c.unprivileged && running_as_root() ? nobody : geteuid();
-    folder_state expected_data = state_of(data.path());
-    folder_state expected_outside = state_of(outside.path());
-    c.after(expected_data, expected_outside, user);
+    case_folders f(c.make, c.unprivileged);
+    folder_state expected_data = state_of(f.data.path());
+    folder_state expected_outside = state_of(f.outside.path());
+    c.after(expected_data, expected_outside, f.user);
 
-    as_unprivileged_user runner(*c.program);
-    program_run run = run_program(c.unprivileged ? runner.path() : *c.program, c.input, data.path());
+    program_run run = f.run(*c.program, c.input);
 
     EXPECT_EQ(run.status, c.status);
     if (!c.refusal.empty()) {
@@ -295,12 +309,11 @@ TEST_P(DataFolder, SaysWhatItMustAndLeavesEveryFileAsItMust) {
         EXPECT_EQ(run.output.find("保存失败"), std::string::npos);
     }
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(state_of(data.path()), expected_data);
-    EXPECT_EQ(state_of(outside.path()), expected_outside);
+    EXPECT_EQ(state_of(f.data.path()), expected_data);
+    EXPECT_EQ(state_of(f.outside.path()), expected_outside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DataFolder, ::testing::ValuesIn(folder_cases()),
-                         [](const ::testing::TestParamInfo<folder_case>& c) { return std::string(c.param.name); });
+INSTANTIATE_NAMED_CASES(Files, DataFolder, folder_cases());
 
 // --- a folder nothing can be saved in --------------------------------------------------------------------
 
@@ -309,8 +322,6 @@ struct failed_save_case {
     const std::string* program;
     std::string input;  // a key follows each failed save, for its pause
 };
-
-void PrintTo(const failed_save_case& c, std::ostream* out) { *out << c.name; }
 
 class ReadOnlyFolder : public ::testing::TestWithParam<failed_save_case> {
 protected:
@@ -338,16 +349,16 @@ TEST_P(ReadOnlyFolder, EveryFailedSaveStaysOnTheScreenUntilAKey) {
     EXPECT_EQ(state_of(data.path()), before);  // not even a lock file
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogues, ReadOnlyFolder,
-    ::testing::Values(failed_save_case{"vandrel_entry", &vandrel, login + one_book + "x"},
-                      failed_save_case{"vandrel_sort", &vandrel, login + "5" "x" "k"},
-                      failed_save_case{"vandrel_deletion", &vandrel, login + "6" "1\nNope\n0\n" "x"},
-                      failed_save_case{"ostrel_entry", &ostrel, one_book + "x"},
-                      failed_save_case{"ostrel_sort", &ostrel, "5" "x" "k"},
-                      failed_save_case{"ostrel_deletion", &ostrel, "6" "1\nNope\n0\n" "x"},
-                      failed_save_case{"ostrel_modification_given_up", &ostrel, "7" "Nope\n1\n" "x"}),
-    [](const ::testing::TestParamInfo<failed_save_case>& c) { return std::string(c.param.name); });
+const failed_save_case failed_save_cases[] = {
+    {"vandrel_entry", &vandrel, login + one_book + "x"},
+    {"vandrel_sort", &vandrel, login + "5" "x" "k"},
+    {"vandrel_deletion", &vandrel, login + "6" "1\nNope\n0\n" "x"},
+    {"ostrel_entry", &ostrel, one_book + "x"},
+    {"ostrel_sort", &ostrel, "5" "x" "k"},
+    {"ostrel_deletion", &ostrel, "6" "1\nNope\n0\n" "x"},
+    {"ostrel_modification_given_up", &ostrel, "7" "Nope\n1\n" "x"},
+};
+INSTANTIATE_NAMED_CASES(Dialogues, ReadOnlyFolder, failed_save_cases);
 
 // --- the password setting -----------------------------------------------------------------------------------
 
@@ -363,8 +374,6 @@ struct setting_case {
     bool needs_root = false;
     std::string linked_target{};  // a link's target in the second folder, where vandrel-passwd's lock goes
 };
-
-void PrintTo(const setting_case& c, std::ostream* out) { *out << c.name; }
 
 std::vector<setting_case> setting_cases() {
     return {
@@ -418,30 +427,21 @@ TEST_P(UntrustedSetting, StopsBothProgramsBeforeAnythingElse) {
     };
     for (const run_of& r : runs) {
         SCOPED_TRACE(*r.program);
-        scratch_folder data;
-        scratch_folder outside;
-        c.make({data, outside});
-        if (c.unprivileged) {
-            give_to_unprivileged_user(data.path());
-            give_to_unprivileged_user(outside.path());
-        }
-        uid_t user = c.unprivileged && running_as_root() ? nobody : geteuid();
-        folder_state expected_data = state_of(data.path());
-        folder_state expected_outside = state_of(outside.path());
-        if (r.beside_the_target) expected_outside[c.linked_target + ".lock"] = new_empty_file(user);
-        else expected_data[r.lock_file] = new_empty_file(user);
+        case_folders f(c.make, c.unprivileged);
+        folder_state expected_data = state_of(f.data.path());
+        folder_state expected_outside = state_of(f.outside.path());
+        if (r.beside_the_target) expected_outside[c.linked_target + ".lock"] = new_empty_file(f.user);
+        else expected_data[r.lock_file] = new_empty_file(f.user);
 
-        as_unprivileged_user runner(*r.program);
-        program_run run = run_program(c.unprivileged ? runner.path() : *r.program, r.keys, data.path());
+        program_run run = f.run(*r.program, r.keys);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, c.why + r.ending);  // no welcome, no prompt: that one line alone
-        EXPECT_EQ(state_of(data.path()), expected_data);
-        EXPECT_EQ(state_of(outside.path()), expected_outside);
+        EXPECT_EQ(state_of(f.data.path()), expected_data);
+        EXPECT_EQ(state_of(f.outside.path()), expected_outside);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PasswordFile, UntrustedSetting, ::testing::ValuesIn(setting_cases()),
-                         [](const ::testing::TestParamInfo<setting_case>& c) { return std::string(c.param.name); });
+INSTANTIATE_NAMED_CASES(PasswordFile, UntrustedSetting, setting_cases());
 
 TEST(PasswordFile, ALinkedSettingIsUsedAndKeptAndNoPlantedLinkIsFollowed) {
     umask(022);
@@ -476,8 +476,6 @@ struct program_pair {
     const std::string* first;
     const std::string* second;
 };
-
-void PrintTo(const program_pair& p, std::ostream* out) { *out << p.name; }
 
 // The menu's last line in each program, once it is on the screen.
 std::string menu_shown(const std::string& program) {
@@ -545,12 +543,11 @@ TEST_P(TwoPrograms, AKilledFirstFreesTheFolder) {
               *p.second == brinnet ? image(alpha).substr(0, 104) : image(alpha));
 }
 
-INSTANTIATE_TEST_SUITE_P(OneFolder, TwoPrograms,
-                         ::testing::Values(program_pair{"vandrel_then_ostrel", &vandrel, &ostrel},
-                                           program_pair{"ostrel_then_vandrel", &ostrel, &vandrel},
-                                           program_pair{"vandrel_twice", &vandrel, &vandrel},
-                                           program_pair{"ostrel_twice", &ostrel, &ostrel},
-                                           program_pair{"brinnet_twice", &brinnet, &brinnet}),
-                         [](const ::testing::TestParamInfo<program_pair>& p) { return std::string(p.param.name); });
+const program_pair program_pairs[] = {
+    {"vandrel_then_ostrel", &vandrel, &ostrel}, {"ostrel_then_vandrel", &ostrel, &vandrel},
+    {"vandrel_twice", &vandrel, &vandrel},      {"ostrel_twice", &ostrel, &ostrel},
+    {"brinnet_twice", &brinnet, &brinnet},
+};
+INSTANTIATE_NAMED_CASES(OneFolder, TwoPrograms, program_pairs);
 
 }  // namespace

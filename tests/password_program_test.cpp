@@ -130,9 +130,8 @@ TEST(PasswordProgram, ACorruptSettingStopsVandrelWithStatusOne) {
         write_file_bytes(folder.file(setting_file), content);
         program_run run = run_program(vandrel, "123456", folder.path());
         EXPECT_EQ(run.status, 1) << content;
-        EXPECT_TRUE(run.output.ends_with("密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n"));
-        EXPECT_EQ(run.output.find(menu_item), std::string::npos);
-        EXPECT_EQ(run.output.find("请登录"), std::string::npos);
+        // Said before the welcome: that line is all the output.
+        EXPECT_EQ(run.output, "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n");
     }
 }
 
