@@ -4,6 +4,7 @@
 #include "store/book_table.h"
 #include "store/csv_file.h"
 #include "store/data_file.h"
+#include "support/run_program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +50,7 @@ BENCHMARK(ImportCsv999)->Arg(0)->Arg(1)->ArgName("gbk")->Unit(benchmark::kMicros
 
 // With the crash-safe save of the new table; its wait for the disk is no CPU time.
 void ImportCsv999AndSave(benchmark::State& state) {
-    bench_folder folder;
+    current_scratch_folder folder;  // the data file is relative to it
     std::vector<unsigned char> text = full_table_csv(csv_encoding::utf8);
     bool saved = true;
     for (auto _ : state) {

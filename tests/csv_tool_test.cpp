@@ -1,6 +1,6 @@
 // vandrel-csv run as a user runs it: the catalogue out to CSV and back, the rows it refuses, the table's
 // limit, the character sets it reads, and the lock it shares with the programs.
-#include "store/book_record.h"
+#include "support/record_images.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -22,51 +22,38 @@ const std::string ostrel = OSTREL_PROGRAM;
 // The test's literals are GBK, as the programs' are; UTF-8 is written as u8"" literals.
 std::string utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
-book_information book(const char* title, const char* author, int number, const char* press, const char* time,
-                      double price, bool live = true) {
-    book_information made{};
-    std::strcpy(made.book_name, title);
-    std::strcpy(made.book_author, author);
-    made.list_number = number;
-    std::strcpy(made.Press, press);
-    std::strcpy(made.time_publish, time);
-    made.price = price;
-    made.flag3 = live ? 1 : 0;
-    return made;
+constexpr std::size_t record_size = 112;
+
+// A record as the data file holds it, written by the tests' own image maker.
+stored_record record(const char* title, const char* author, int number, const char* press, const char* time,
+                     double price, bool live = true) {
+    return stored_record{title, author, number, press, time, price, live ? 1 : 0};
 }
 
-std::string images(const std::vector<book_information>& books) {
+std::string images(const std::vector<stored_record>& records) {
     std::string file;
-    for (const book_information& each : books) {
-        unsigned char image[record_image_size];
-        encode_record(each, record_image(image, record_image_size));
-        file.append(reinterpret_cast<const char*>(image), record_image_size);
-    }
+    for (const stored_record& each : records) file += image_of(each);
     return file;
 }
 
-// The live records of a data file, each as its stored image.
+// The live records of a data file (flag3, at offset 104, is 1), each as its stored image.
 std::vector<std::string> live_images(const std::string& file) {
     std::vector<std::string> live;
-    for (std::size_t at = 0; at + record_image_size <= file.size(); at += record_image_size) {
-        book_information stored{};
-        decode_record(const_record_image(reinterpret_cast<const unsigned char*>(file.data() + at), record_image_size),
-                      stored);
-        if (stored.flag3 == 1) live.push_back(file.substr(at, record_image_size));
-    }
+    for (std::size_t at = 0; at + record_size <= file.size(); at += record_size)
+        if (file.compare(at + 104, 4, std::string("\1\0\0\0", 4)) == 0) live.push_back(file.substr(at, record_size));
     return live;
 }
 
 // The fixture catalogue: Chinese texts, negative class numbers, deleted slots, prices that print long.
-std::vector<book_information> fixture() {
+std::vector<stored_record> fixture() {
     return {
-        book("红楼梦", "曹雪芹", -5, "人民文学出版社", "1982年", 0.1),
-        book("Deleted", "Nobody", 1, "P", "T", 9.75, false),
-        book("十个汉字的书名正好满", "A", -2147483648, "出版社", "2001-05", 1e-300),
-        book("Alpha", "Ann", 2147483647, "PressA", "2001", 123456789.125),
-        book("失去", "某人", 3, "P", "T", 1.5, false),
-        book("零", "Z", 0, "P", "T", -0.0),
-        book("Tiny", "T", 7, "P", "T", 5e-324),
+        record("红楼梦", "曹雪芹", -5, "人民文学出版社", "1982年", 0.1),
+        record("Deleted", "Nobody", 1, "P", "T", 9.75, false),
+        record("十个汉字的书名正好满", "A", -2147483648, "出版社", "2001-05", 1e-300),
+        record("Alpha", "Ann", 2147483647, "PressA", "2001", 123456789.125),
+        record("失去", "某人", 3, "P", "T", 1.5, false),
+        record("零", "Z", 0, "P", "T", -0.0),
+        record("Tiny", "T", 7, "P", "T", 5e-324),
     };
 }
 
@@ -106,7 +93,7 @@ TEST_F(csv_tool_test, ExportWritesTheHeaderAndEachLiveBookInSlotOrderWithCrlfLin
 }
 
 TEST_F(csv_tool_test, ExportInGbkWritesTheStoredBytesAndTheBomOnlyWhenAsked) {
-    write("bookinformation", images({book("红楼梦", "曹雪芹", 1, "人民", "1982年", 59.7)}));
+    write("bookinformation", images({record("红楼梦", "曹雪芹", 1, "人民", "1982年", 59.7)}));
     program_run gbk = csv({"export", "--encoding", "gbk"});
     EXPECT_EQ(gbk.status, 0);
     EXPECT_EQ(gbk.output, "书名,作者,分类号,出版单位,出版时间,价格\r\n红楼梦,曹雪芹,1,人民,1982年,59.7\r\n");
@@ -118,7 +105,7 @@ TEST_F(csv_tool_test, ExportInGbkWritesTheStoredBytesAndTheBomOnlyWhenAsked) {
 
 // Files that other programs wrote may hold texts a dialogue never lets through; the CSV keeps them whole.
 TEST_F(csv_tool_test, ExportQuotesFieldsThatHoldCommasQuotesOrLineEnds) {
-    write("bookinformation", images({book("a,b", "say\"hi\"", 1, "two\r\nlines", " padded", 2)}));
+    write("bookinformation", images({record("a,b", "say\"hi\"", 1, "two\r\nlines", " padded", 2)}));
     program_run run = csv({"export"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, header_utf8() + "\"a,b\",\"say\"\"hi\"\"\",1,\"two\r\nlines\",\" padded\",2\r\n");
@@ -129,7 +116,7 @@ TEST_F(csv_tool_test, ExportQuotesFieldsThatHoldCommasQuotesOrLineEnds) {
 TEST_F(csv_tool_test, ExportWritesTheLongestTextsWhole) {
     std::string quotes(21, '"');
     std::string euros = std::string(20, '\x80') + "\"";
-    write("bookinformation", images({book(quotes.c_str(), euros.c_str(), 1, quotes.c_str(), euros.c_str(), 2)}));
+    write("bookinformation", images({record(quotes.c_str(), euros.c_str(), 1, quotes.c_str(), euros.c_str(), 2)}));
     std::string quoted_quotes = "\"" + std::string(42, '"') + "\"";
     std::string quoted_euros = "\"";
     for (int k = 0; k < 20; ++k) quoted_euros += utf8(u8"€");
@@ -178,7 +165,7 @@ TEST_F(csv_tool_test, ExportThenImportReplacingGivesTheSameLiveRecordsByteForByt
         EXPECT_EQ(imported.status, 0) << imported.errors;
         EXPECT_EQ(imported.errors, "");
         std::string copy = read_file_bytes(empty.file("bookinformation"));
-        EXPECT_EQ(copy.size(), 5 * record_image_size);  // the live books alone
+        EXPECT_EQ(copy.size(), 5 * record_size);  // the live books alone
         EXPECT_EQ(live_images(copy), live_images(catalogue));
     }
 }
@@ -186,25 +173,25 @@ TEST_F(csv_tool_test, ExportThenImportReplacingGivesTheSameLiveRecordsByteForByt
 // --- import ---------------------------------------------------------------------------------------------------
 
 TEST_F(csv_tool_test, ImportAddsTheBooksAfterTheLiveOnesAndDropsDeletedSlots) {
-    write("bookinformation", images({book("Old", "A", 1, "P", "T", 1), book("Gone", "B", 2, "P", "T", 2, false),
-                                     book("Kept", "C", 3, "P", "T", 3)}));
+    write("bookinformation", images({record("Old", "A", 1, "P", "T", 1), record("Gone", "B", 2, "P", "T", 2, false),
+                                     record("Kept", "C", 3, "P", "T", 3)}));
     write("in.csv", header_utf8() + utf8(u8"新书,作者,-9,出版社,2024,19.99\r\nNext,X,4,P,T,.5\r\n"));
     program_run run = csv({"import", "in.csv"});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.output, "已导入2本图书，目录中现有4本。\n");
-    EXPECT_EQ(data(), images({book("Old", "A", 1, "P", "T", 1), book("Kept", "C", 3, "P", "T", 3),
-                              book("新书", "作者", -9, "出版社", "2024", 19.99), book("Next", "X", 4, "P", "T", 0.5)}));
+    EXPECT_EQ(data(), images({record("Old", "A", 1, "P", "T", 1), record("Kept", "C", 3, "P", "T", 3),
+                              record("新书", "作者", -9, "出版社", "2024", 19.99), record("Next", "X", 4, "P", "T", 0.5)}));
 }
 
 TEST_F(csv_tool_test, ImportReadsFilesWithoutHeaderOrFinalLineEndAndSkipsBlankLines) {
     write("in.csv", "A,B,1,P,T,2\n\n\r\nC,D,+3,P,T,+4.25");
     program_run run = csv({"import", "in.csv"});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(data(), images({book("A", "B", 1, "P", "T", 2), book("C", "D", 3, "P", "T", 4.25)}));
+    EXPECT_EQ(data(), images({record("A", "B", 1, "P", "T", 2), record("C", "D", 3, "P", "T", 4.25)}));
 }
 
 TEST_F(csv_tool_test, ImportReadsGbkAndUtf8WithOrWithoutBom) {
-    const std::string expected = images({book("红楼梦", "曹雪芹", 1, "人民文学出版社", "1982年", 59.7)});
+    const std::string expected = images({record("红楼梦", "曹雪芹", 1, "人民文学出版社", "1982年", 59.7)});
     struct input {
         std::string bytes;
         std::vector<std::string> options;
@@ -258,7 +245,7 @@ TEST_F(csv_tool_test, EachBadRowIsNamedWithItsFieldAndReasonAndNothingIsWritten)
         {"A,B\"x,1,P,T,2", "in.csv:3: 引号不成对或位置不对，无法读下去"},
         {"A,\"B,1,P,T,2", "in.csv:3: 引号不成对或位置不对，无法读下去"},
     };
-    const std::string catalogue = images({book("Old", "A", 1, "P", "T", 1), book("Gone", "B", 2, "P", "T", 2, false)});
+    const std::string catalogue = images({record("Old", "A", 1, "P", "T", 1), record("Gone", "B", 2, "P", "T", 2, false)});
     for (const bad_row& each : rows) {
         SCOPED_TRACE(each.row);
         write("bookinformation", catalogue);
@@ -315,7 +302,7 @@ std::string rows_of_books(int books) {
 }
 
 TEST_F(csv_tool_test, AThousandBooksAreRefusedAndNineHundredNinetyNineAccepted) {
-    const std::string catalogue = images({book("Old", "A", 1, "P", "T", 1)});
+    const std::string catalogue = images({record("Old", "A", 1, "P", "T", 1)});
     write("bookinformation", catalogue);
     write("in.csv", rows_of_books(1000));
     program_run refused = csv({"import", "--replace", "in.csv"});
@@ -327,13 +314,13 @@ TEST_F(csv_tool_test, AThousandBooksAreRefusedAndNineHundredNinetyNineAccepted) 
     program_run accepted = csv({"import", "--replace", "in.csv"});
     EXPECT_EQ(accepted.status, 0) << accepted.errors;
     std::string file = data();
-    ASSERT_EQ(file.size(), 999 * record_image_size);
-    EXPECT_EQ(file.substr(998 * record_image_size), images({book("Book999", "A", 999, "P", "T", 1.5)}));
+    ASSERT_EQ(file.size(), 999 * record_size);
+    EXPECT_EQ(file.substr(998 * record_size), images({record("Book999", "A", 999, "P", "T", 1.5)}));
 }
 
 TEST_F(csv_tool_test, AddingCountsOnlyTheLiveBooksAlreadyThere) {
-    const std::string catalogue = images({book("Old", "A", 1, "P", "T", 1), book("Gone", "B", 2, "P", "T", 2, false),
-                                          book("Kept", "C", 3, "P", "T", 3)});
+    const std::string catalogue = images({record("Old", "A", 1, "P", "T", 1), record("Gone", "B", 2, "P", "T", 2, false),
+                                          record("Kept", "C", 3, "P", "T", 3)});
     write("bookinformation", catalogue);
     write("in.csv", rows_of_books(998));
     program_run refused = csv({"import", "in.csv"});
@@ -343,15 +330,15 @@ TEST_F(csv_tool_test, AddingCountsOnlyTheLiveBooksAlreadyThere) {
 
     write("in.csv", rows_of_books(997));
     EXPECT_EQ(csv({"import", "in.csv"}).status, 0);
-    EXPECT_EQ(data().size(), 999 * record_image_size);
-    EXPECT_EQ(data().substr(0, 2 * record_image_size),
-              images({book("Old", "A", 1, "P", "T", 1), book("Kept", "C", 3, "P", "T", 3)}));
+    EXPECT_EQ(data().size(), 999 * record_size);
+    EXPECT_EQ(data().substr(0, 2 * record_size),
+              images({record("Old", "A", 1, "P", "T", 1), record("Kept", "C", 3, "P", "T", 3)}));
 }
 
 // --- one program per catalogue -------------------------------------------------------------------------------
 
 TEST_F(csv_tool_test, AnImportWhileOstrelHoldsTheFolderIsRefusedAndGoesThroughOnceItEnds) {
-    const std::string catalogue = images({book("Old", "A", 1, "P", "T", 1)});
+    const std::string catalogue = images({record("Old", "A", 1, "P", "T", 1)});
     write("bookinformation", catalogue);
     write("in.csv", rows_of_books(2));
     {
@@ -365,12 +352,12 @@ TEST_F(csv_tool_test, AnImportWhileOstrelHoldsTheFolderIsRefusedAndGoesThroughOn
     }
     program_run after = csv({"import", "in.csv"});
     EXPECT_EQ(after.status, 0) << after.errors;
-    EXPECT_EQ(data().size(), 3 * record_image_size);
+    EXPECT_EQ(data().size(), 3 * record_size);
 }
 
 // A folder the user may read but not write: nothing can be saved there, and nothing is.
 TEST_F(csv_tool_test, AFolderTheUserMayNotWriteIsRefusedWithItsReasonAndLeftAsItWas) {
-    const std::string catalogue = images({book("Old", "A", 1, "P", "T", 1)});
+    const std::string catalogue = images({record("Old", "A", 1, "P", "T", 1)});
     write("bookinformation", catalogue);
     write("in.csv", rows_of_books(2));
     namespace fs = std::filesystem;
@@ -408,7 +395,7 @@ TEST_F(csv_tool_test, DataOptionNamesTheCatalogueAndItsLock) {
     std::filesystem::create_directory(path("elsewhere"));
     program_run run = csv({"import", "--data", "elsewhere/books", "in.csv"});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(read_file_bytes(path("elsewhere/books")), images({book("Book1", "A", 1, "P", "T", 1.5)}));
+    EXPECT_EQ(read_file_bytes(path("elsewhere/books")), images({record("Book1", "A", 1, "P", "T", 1.5)}));
     EXPECT_TRUE(file_exists(path("elsewhere/books.lock")));
     EXPECT_FALSE(file_exists(path("bookinformation")));
     EXPECT_EQ(csv({"export", "--data=elsewhere/books", "--encoding", "gbk"}).output,
@@ -432,7 +419,7 @@ TEST_F(csv_tool_test, HelpAndVersionPrintAndSucceed) {
 }
 
 TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
-    write("bookinformation", images({book("Old", "A", 1, "P", "T", 1)}));
+    write("bookinformation", images({record("Old", "A", 1, "P", "T", 1)}));
     const std::string catalogue = data();
     struct wrong {
         std::vector<std::string> arguments;
