@@ -66,9 +66,10 @@ owner_of() {
     done
 }
 depends=$(dpkg-deb -f "$deb" Depends)
+ldconfig=$(command -v ldconfig || echo /sbin/ldconfig)  # root's PATH may lack the sbin folders
 for file in "$root"/usr/bin/*; do
     while read -r library; do
-        path=$(ldconfig -p | awk -v name="$library" '$1 == name { print $NF; exit }')
+        path=$("$ldconfig" -p | awk -v name="$library" '$1 == name { print $NF; exit }')
         [[ -n $path ]] || { fail "$(basename "$file") needs $library, which this machine lacks"; continue; }
         owner=$(owner_of "$path")
         [[ -n $owner ]] || { fail "no package owns $path"; continue; }
