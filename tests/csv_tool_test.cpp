@@ -414,8 +414,7 @@ TEST_F(csv_tool_test, HelpAndVersionPrintAndSucceed) {
 
     program_run version = csv({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output.rfind("vandrel-csv ", 0), 0u);
-    EXPECT_EQ(version.output.back(), '\n');
+    EXPECT_EQ(version.output, "vandrel-csv (vandrel) " SUITE_VERSION "\n以 MIT 许可证发布。\n");
 }
 
 TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {

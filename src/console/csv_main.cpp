@@ -1,5 +1,6 @@
 // vandrel-csv: the catalogue out to CSV for spreadsheets and other programs, and books from CSV in.
 #include "console/console.h"
+#include "console/tool_options.h"
 #include "store/book_table.h"
 #include "store/csv_file.h"
 #include "store/data_file.h"
@@ -9,10 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-
-#ifndef VANDREL_VERSION
-#define VANDREL_VERSION "1.0"
-#endif
 
 namespace {
 
@@ -36,7 +33,13 @@ const char usage_text[] =
     "  --help             显示本说明\n"
     "  --version          显示版本\n"
     "\n"
-    "CSV每行六项：书名,作者,分类号,出版单位,出版时间,价格。";
+    "CSV每行六项：书名,作者,分类号,出版单位,出版时间,价格。\n";
+
+constexpr tool_description csv_tool = {
+    .name = "vandrel-csv",
+    .usage = usage_text,
+    .version = SUITE_VERSION,
+};
 
 enum class command { none, export_books, import_books };
 
@@ -103,16 +106,7 @@ bool option_with_value(const char* name, int argc, char** argv, int& k, const ch
 }
 
 options read_command_line(int argc, char** argv) {
-    for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k) {
-        if (std::strcmp(argv[k], "--help") == 0) {
-            out_puts(usage_text);
-            finish(status_done);
-        }
-        if (std::strcmp(argv[k], "--version") == 0) {
-            out_puts("vandrel-csv " VANDREL_VERSION);
-            finish(status_done);
-        }
-    }
+    answer_help_and_version(argc, argv, csv_tool);
     options chosen;
     bool only_names = false;
     int names = 0;
