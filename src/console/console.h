@@ -46,6 +46,10 @@ void goto_xy(int x, int y);          // zero-based column x, row y
 // 224 or 0 first, then the key's scan code. end_of_input when no key can come any more.
 int get_key();
 
+// Wipes what the console still holds of the keys read so far, the codes of a key press not yet handed out
+// included (they are dropped): for once the keys of a password have been used.
+void forget_typed_keys();
+
 // --- line reads -------------------------------------------------------------------------------------------
 enum class read_result { ok, no_number, end };
 
