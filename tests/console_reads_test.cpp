@@ -1,7 +1,7 @@
 // The line reads over scripted input: each case types `input`, runs the reads named in `steps` one after
 // another, and compares what they gave.
 //   s: token into a 22-byte field   S: token into a 6-byte buffer   d: "%d"   f: "%lf"   c: one character
-//   x: discard pending input        k: one key
+//   x: discard pending input        k: one key        p: the pause, then the key that follows it
 #include "console/console.h"
 #include "support/test_console.h"
 
@@ -53,6 +53,10 @@ std::string run_reads(const std::string& steps) {
         case 'x':
             discard_input();
             log += "x";
+            break;
+        case 'p':
+            wait_for_key();
+            log += "p";
             break;
         case 'k': {
             int key = get_key();
@@ -136,6 +140,8 @@ const read_case cases[] = {
     // lines longer than the line buffer
     {"key_after_a_line_of_5000_blanks_is_the_next_lines_key", "x" + std::string(5000, ' ') + "\nq", "skk",
      "s[x] kq k-end"},
+    {"pause_after_a_line_of_5000_blanks_takes_the_next_lines_key", "x" + std::string(5000, ' ') + "\nqK", "spk",
+     "s[x] p kK"},
     {"key_amid_a_long_line_keeps_what_fits_of_it", "x" + std::string(100, ' ') + "y" + std::string(5000, 'z') + "\nK\nw\n",
      "skss", "s[x] kK s[yzzzzzzzzzzzzzzzzzzzz] s[w]"},
     {"key_amid_a_long_line_that_input_ends_in", "x" + std::string(5000, ' ') + "y", "sks", "s[x] k-end s-end[]"},

@@ -193,6 +193,7 @@ void set_color(const char* code) {
 }
 
 void wait_for_key() {
+    finish_line();
     out_flush();
     platform::wait_for_key();
 }

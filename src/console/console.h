@@ -8,6 +8,9 @@
 // Line reads take standard input one line at a time and never read ahead past a line end; what a read
 // leaves of a line stays pending for the next line read. Key reads take the next key from the keyboard
 // (off a terminal: the next byte of standard input after the current line), never from a pending line.
+// Memory stays bounded whatever the length of a line: tokens and numbers of any length are read whole, and
+// when a key read comes amid a line longer than the line buffer (4096 bytes), what does not fit of that
+// line is passed over and the rest stays pending, still ended by its line end.
 #pragma once
 
 #include <cstddef>
