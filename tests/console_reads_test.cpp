@@ -3,6 +3,7 @@
 //   s: token into a 22-byte field   S: token into a 6-byte buffer   d: "%d"   f: "%lf"   c: one character
 //   x: discard pending input        k: one key        p: the pause, then the key that follows it
 #include "console/console.h"
+#include "support/named_cases.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,6 @@ struct read_case {
     const char* expected;
 };
 
-void PrintTo(const read_case& c, std::ostream* out) { *out << c.name; }
 
 class LineReads : public ::testing::TestWithParam<read_case> {};
 
@@ -155,8 +155,7 @@ const read_case cases[] = {
     {"reads_after_end_report_end_at_once", "", "kcsd", "k-end c-end s-end[] d-end"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Console, LineReads, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_NAMED_CASES(Console, LineReads, cases);
 
 // The decimal digits of 5 to the power `exponent`.
 std::string digits_of_power_of_five(int exponent) {

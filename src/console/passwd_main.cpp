@@ -23,8 +23,7 @@ char second[most_keys + 1];
 // One entry after its prompt; the line ends when the entry does, as Enter shows nothing.
 void ask(const char* prompt, char (&keys)[most_keys + 1]) {
     out_text(prompt);
-    int typed = 0;
-    bool whole = read_password_keys(keys, most_keys, typed);
+    bool whole = read_password_keys(keys, most_keys);
     out_putchar('\n');
     if (!whole) finish("输入已结束，密码未修改。", 1);
 }
