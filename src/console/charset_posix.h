@@ -17,3 +17,18 @@ std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out);
 
 // Bytes a UTF-8 lead byte says follow it; -1 for a byte that cannot start a character.
 int utf8_continuations(unsigned char lead);
+
+// --- the line editor's wide characters ------------------------------------------------------------------
+
+// False when the platform cannot convert between wide characters and GBK.
+bool open_wide_conversion();
+
+// One typed character, in UTF-8 or in GBK, as a wide character; false when the bytes are no character
+// or the character has no GBK form (the catalogue could not hold it).
+bool typed_character(const char* bytes, std::size_t size, bool utf8, wchar_t& character);
+
+// Wide text to GBK, at most `room` bytes, never a character cut in two; the bytes written.
+std::size_t wide_to_gbk(const wchar_t* text, std::size_t length, char* out, std::size_t room);
+
+// GBK text to wide characters, at most `room` of them; a byte that is no GBK becomes '?'. The count.
+std::size_t gbk_to_wide(const char* text, std::size_t size, wchar_t* out, std::size_t room);

@@ -78,3 +78,30 @@ int decode_key_sequence(std::string_view sequence, unsigned char codes[2]) {
     codes[1] = key.scan;
     return 2;
 }
+
+int read_key_sequence(int (*next)(int within_ms), unsigned char codes[2]) {
+    constexpr int key_gap_ms = 40;  // the bytes of one key come together
+    char sequence[16];
+    int length = 0;
+    int first = next(key_gap_ms);
+    if (first == ']') {
+        int previous = 0;
+        for (int c = next(key_gap_ms); c >= 0; c = next(key_gap_ms)) {
+            if (c == 0x07 || (previous == 0x1B && c == '\\')) break;
+            previous = c;
+        }
+        return 0;
+    }
+    if (first >= 0) {
+        sequence[length++] = static_cast<char>(first);
+        if (first == '[' || first == 'O') {
+            for (;;) {
+                int c = next(key_gap_ms);
+                if (c < 0) break;
+                if (length < static_cast<int>(sizeof sequence)) sequence[length++] = static_cast<char>(c);
+                if (c >= 0x40 && c <= 0x7E) break;  // the final byte
+            }
+        }
+    }
+    return decode_key_sequence(std::string_view(sequence, static_cast<std::size_t>(length)), codes);
+}
