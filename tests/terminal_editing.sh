@@ -212,6 +212,138 @@ run_table() {
     tm kill-session -t "$run" 2>/dev/null
 }
 
+# Ctrl-Z in the middle of a line, then fg: the screen and the half-typed line come back at once, the
+# cursor where it was, and the line goes on. Then the window narrows under a long line: the screen is
+# drawn again and the line wraps with its cursor right.
+stop_and_resize() {
+    local run=stop-and-resize dir="$work/stop-and-resize"
+    case_name=$run
+    start_program "$run" C.UTF-8
+    await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys "$run" t:123456
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    send_keys "$run" 1
+    await_text "$run" "请输入录入的图书的数量:" || { fail "the entry dialogue did not come"; return; }
+    send_keys "$run" t:2 Enter
+    await_text "$run" "请输入书名:" || return
+    send_keys "$run" t:红楼 Left
+    sleep 0.3
+    send_keys "$run" C-z
+    await_file "$dir/stopped" || { fail "Ctrl-Z did not stop the program"; return; }
+    tm send-keys -t "$run" -l "shell"  # the shell's keys while the program is stopped
+    tm send-keys -t "$run" C-u
+    touch "$dir/resume"
+    await_text "$run" "请输入书名:红楼" 100 || fail "after fg the half-typed line is not shown"
+    sleep 0.3
+    [[ $(tm display-message -p -t "$run" '#{cursor_x}') == 13 ]] ||
+        fail "after fg the cursor is not where it was (column $(tm display-message -p -t "$run" '#{cursor_x}'))"
+    [[ $shown == *"请输入录入的图书的数量:2"* ]] || fail "after fg the screen above the line is not shown"
+    send_keys "$run" t:X End t:梦 Enter
+    local f
+    for ((f = 2; f <= 6; f++)); do
+        await_text "$run" "${prompts[f]}" || fail "prompt ${prompts[f]} did not come"
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+
+    # The second book's title: 15 Chinese characters, then the window 30 columns wide.
+    await_rows "$run" "${prompts[1]}" 2 || { fail "the second title prompt did not come"; return; }
+    send_keys "$run" t:一二三四五六七八九十甲乙丙丁戊
+    sleep 0.3
+    tm resize-window -t "$run" -x 30 -y 200
+    local rows
+    for _ in $(seq 100); do
+        rows=$(tm capture-pane -p -t "$run" | grep -A1 "^${prompts[1]}一")
+        [[ $rows == *"一二三四五六七八九"$'\n'"十甲乙丙丁戊"* ]] && break
+        sleep 0.1
+    done
+    [[ $rows == *"一二三四五六七八九"$'\n'"十甲乙丙丁戊"* ]] ||
+        fail "after the window narrowed the line is not drawn wrapped at 30 columns: [$rows]"
+    [[ $(tm display-message -p -t "$run" '#{cursor_x}') == 12 ]] ||
+        fail "after the window narrowed the cursor is not after the line (column $(tm display-message -p -t "$run" '#{cursor_x}'))"
+    shown=$(tm capture-pane -p -t "$run")
+    [[ $shown == *"${prompts[1]}红X楼梦"* ]] || fail "after the window narrowed the screen above the line is not shown"
+    tm resize-window -t "$run" -x 120 -y 200
+    send_keys "$run" Enter
+    for ((f = 2; f <= 6; f++)); do
+        await_rows "$run" "${prompts[f]}" 2 || fail "prompt ${prompts[f]} did not come"
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+    await_text "$run" "$menu_item" 100 || fail "the menu did not come back"
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    [[ $(stored_field "$dir/bookinformation" 1 1) == "$(expected_field 1 红X楼梦)" ]] ||
+        fail "the line typed across the stop is not stored whole"
+    [[ $(stored_field "$dir/bookinformation" 2 1) == "$(expected_field 1 一二三四五六七八九十)" ]] ||
+        fail "the long title is not stored cut to ten characters"
+    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    tm kill-session -t "$run" 2>/dev/null
+}
+
+# GNU screen keeps its default colours to itself: the program shows its colours as character colours,
+# and once it has ended the terminal's own colours are back.
+colours_in_screen() {
+    local run=screen-colours dir="$work/screen-colours"
+    case_name=$run
+    start_program "$run" "$gbk_locale"
+    await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    local coloured
+    coloured=$(tm capture-pane -e -p -t "$run")
+    [[ $coloured == *$'\e[97m'* ]] || fail "the login is not shown in bright white characters"
+    send_keys "$run" t:123456
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    send_keys "$run" 8
+    for _ in $(seq 100); do
+        coloured=$(tm capture-pane -e -p -t "$run")
+        [[ $coloured == *"感"* ]] && break
+        sleep 0.1
+    done
+    await_text "$run" "ENDED" 100 || { fail "the program did not end"; return; }
+    coloured=$(tm capture-pane -e -p -t "$run")
+    [[ $(grep -F "感" <<<"$coloured") == *$'\e[92m'* ]] || fail "the farewell's first character is not light green"
+    # The shell writes ENDED right after the credit line: the colours in force there are the terminal's.
+    local before_ended last_colour
+    before_ended=$(grep -F "ENDED" <<<"$coloured")
+    last_colour=$(grep -o $'\e\\[[0-9;]*m' <<<"${before_ended%%ENDED*}" | tail -1)
+    [[ $before_ended == *ENDED* && ( $last_colour == $'\e[39m' || $last_colour == $'\e[49m' || $last_colour == $'\e[0m' ) ]] ||
+        fail "the shell's text after the program is in the program's colours: $(cat -v <<<"$before_ended")"
+    tm kill-session -t "$run" 2>/dev/null
+}
+
+# A menu drawn again is one write: the clear screen and the whole menu, on a terminal and off it.
+menu_in_one_write() {
+    case_name=one-write
+    local dir="$work/one-write" hex_clear hex_first hex_last
+    mkdir -p "$dir"
+    hex_first=$(printf '%s' "1.录入图书信息" | od -An -tx1 | tr -d ' \n' | sed 's/../\\x&/g')
+    hex_last=$(printf '%s' "$menu_item" | od -An -tx1 | tr -d ' \n' | sed 's/../\\x&/g')
+    check_writes() {
+        local where=$1 clear=$2 menus
+        menus=$(grep -F -- "$hex_last" "$dir/writes.$where")
+        [[ -n $menus ]] || { fail "$where: no menu was written"; return; }
+        (($(wc -l <<<"$menus") >= 2)) || fail "$where: the menu was not drawn again"
+        while read -r write; do
+            [[ $write == *"\\x$clear"* && $write == *"$hex_first"* ]] ||
+                fail "$where: a write holds the last item without the clear and the first item: ${write:0:200}"
+        done <<<"$menus"
+    }
+    (cd "$dir" && printf '123456q\n8' | LC_ALL=C.UTF-8 strace -qq -f -e trace=write -e signal=none -xx -s 100000 \
+        -o "$dir/writes.pipe" "$program" >/dev/null 2>&1)
+    check_writes pipe 0c
+    tm new-session -d -x 200 -y 50 -s one-write "cd '$dir' && LC_ALL=C.UTF-8 strace -qq -f -e trace=write -e signal=none -xx -s 100000 -o '$dir/writes.tty' '$program'; touch '$dir/done'; sleep 60"
+    await_text one-write "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys one-write t:123456
+    await_text one-write "$menu_item" 100 || { fail "the menu did not come"; return; }
+    send_keys one-write q
+    sleep 0.5
+    send_keys one-write 8
+    await_file "$dir/done" 100 || fail "the program did not end"
+    check_writes tty '1b\x5b\x48\x1b\x5b\x32\x4a'
+    tm kill-session -t one-write 2>/dev/null
+}
+
 run_table utf8-table C.UTF-8
 run_table gbk-table "$gbk_locale"
+stop_and_resize
+colours_in_screen
+menu_in_one_write
 finish "terminal editing"
