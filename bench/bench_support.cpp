@@ -3,7 +3,6 @@
 #include "store/book_table.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -27,11 +26,3 @@ void fill_full_table() {
     }
     count = table_capacity();
 }
-
-bench_folder::bench_folder() {
-    char pattern[] = "/tmp/vandrel-bench-XXXXXX";
-    path = mkdtemp(pattern);
-    std::filesystem::current_path(path);
-}
-
-bench_folder::~bench_folder() { std::filesystem::remove_all(path); }

@@ -3,11 +3,9 @@
 // it) and the console's writes to the terminal (each a write(2) on a real terminal).
 #include "bench_support.h"
 #include "console/console.h"
-#include "operations/deletion.h"
-#include "operations/listing.h"
-#include "operations/search.h"
-#include "operations/sorting.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
+#include "support/run_program.h"
 #include "support/test_console.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +21,7 @@ long console_writes() {
 // Runs `operation` once per iteration on the full table; `prepare` (not timed) sets the table up before each.
 template <typename Prepare, typename Operation>
 void run(benchmark::State& state, Prepare prepare, Operation operation, const char* input = "") {
-    bench_folder folder;
+    current_scratch_folder folder;  // the data file is relative to it
     fill_full_table();
     long terminal_writes = 0;
     long file_writes = 0;
@@ -56,7 +54,7 @@ void SearchMiss(benchmark::State& state) {
 BENCHMARK(SearchMiss)->Unit(benchmark::kMicrosecond);
 
 void SortOnly(benchmark::State& state) {
-    run(state, fill_full_table, [] { benchmark::DoNotOptimize(sort_books(count)); });
+    run(state, fill_full_table, [] { benchmark::DoNotOptimize(sort_without_saving(count)); });
 }
 BENCHMARK(SortOnly)->Unit(benchmark::kMicrosecond);
 

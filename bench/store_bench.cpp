@@ -4,6 +4,7 @@
 #include "console/menu.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
+#include "support/run_program.h"
 #include "support/test_console.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,7 @@
 namespace {
 
 void SaveFullTable(benchmark::State& state) {
-    bench_folder folder;
+    current_scratch_folder folder;  // the data file is relative to it
     test_console::reset("");
     fill_full_table();
     write_calls = 0;
@@ -24,7 +25,7 @@ void SaveFullTable(benchmark::State& state) {
 BENCHMARK(SaveFullTable)->Unit(benchmark::kMicrosecond);
 
 void LoadFullTable(benchmark::State& state) {
-    bench_folder folder;
+    current_scratch_folder folder;  // the data file is relative to it
     test_console::reset("");
     fill_full_table();
     save(count);

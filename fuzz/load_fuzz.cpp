@@ -9,8 +9,7 @@
 #include "store_invariants.h"
 
 #include "console/console.h"
-#include "operations/listing.h"
-#include "operations/search.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
 #include "support/run_program.h"

@@ -2,12 +2,11 @@
 // without their zero byte, odd flags. Each is loaded, listed, searched, sorted and saved by the store's
 // rules, and (in the sanitized build) without a byte read or written out of bounds.
 #include "console/console.h"
-#include "operations/listing.h"
-#include "operations/search.h"
-#include "operations/sorting.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
-#include "support/run_program.h"
+#include "support/dialogue_session.h"
+#include "support/named_cases.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -21,46 +20,9 @@
 
 namespace {
 
-// One stored record, written byte by byte at the file's offsets.
-struct stored {
-    std::string book_name, book_author;
-    std::int32_t list_number = 0;
-    std::string Press = "P", time_publish = "T";
-    double price = 1;
-    std::int32_t flag3 = 1;
-    std::int32_t FLAG = 0;
-    unsigned char padding = 0;  // each of the four padding bytes
-};
-
-void put_text(std::string& image, std::size_t offset, const std::string& text) {
-    // Up to 22 bytes; a text of 22 bytes or more fills the field with no zero byte.
-    image.replace(offset, std::min<std::size_t>(text.size(), 22), text.substr(0, 22));
-}
-
-template <typename Value>
-void put_number(std::string& image, std::size_t offset, Value value) {
-    unsigned char bytes[sizeof(Value)];
-    std::memcpy(bytes, &value, sizeof(Value));  // the tests run on little-endian hosts
-    image.replace(offset, sizeof(Value), reinterpret_cast<const char*>(bytes), sizeof(Value));
-}
-
-std::string image_of(const stored& book) {
-    std::string image(112, '\0');
-    put_text(image, 0, book.book_name);
-    put_text(image, 22, book.book_author);
-    put_number(image, 44, book.list_number);
-    put_text(image, 48, book.Press);
-    put_text(image, 70, book.time_publish);
-    image.replace(92, 4, 4, static_cast<char>(book.padding));
-    put_number(image, 96, book.price);
-    put_number(image, 104, book.flag3);
-    put_number(image, 108, book.FLAG);
-    return image;
-}
-
-std::string file_of(const std::vector<stored>& books) {
+std::string file_of(const std::vector<stored_record>& books) {
     std::string bytes;
-    for (const stored& book : books) bytes += image_of(book);
+    for (const stored_record& book : books) bytes += image_of(book);
     return bytes;
 }
 
@@ -71,7 +33,7 @@ std::string kept(const std::string& text) {
 }
 
 // The record as the program writes it back: texts ended within the field, padding 0, the rest unchanged.
-stored written_back(stored book) {
+stored_record written_back(stored_record book) {
     book.book_name = kept(book.book_name);
     book.book_author = kept(book.book_author);
     book.Press = kept(book.Press);
@@ -80,7 +42,7 @@ stored written_back(stored book) {
     return book;
 }
 
-std::string display_block(const stored& book) {
+std::string display_block(const stored_record& book) {
     char block[512];
     std::snprintf(block, sizeof block, "书名:%s\n作者:%s\n分类号:%d\n出版单位:%s\n出版时间:%s\n价格:%lf\n\n",
                   kept(book.book_name).c_str(), kept(book.book_author).c_str(), book.list_number,
@@ -88,19 +50,18 @@ std::string display_block(const stored& book) {
     return block;
 }
 
-std::vector<stored> numbered(int books) {
-    std::vector<stored> made;
+std::vector<stored_record> numbered(int books) {
+    std::vector<stored_record> made;
     for (int k = 1; k <= books; ++k) made.push_back({"Book" + std::to_string(k), "Author", 1000 - k});
     return made;
 }
 
 struct bad_file {
     const char* name;
-    std::vector<stored> records;  // the whole records of the file
+    std::vector<stored_record> records;  // the whole records of the file
     std::string tail;             // bytes after them: a partial record
 };
 
-void PrintTo(const bad_file& file, std::ostream* out) { *out << file.name; }
 
 std::vector<bad_file> bad_files() {
     const std::string long_text(30, 'L');  // fills its 22 bytes with no zero byte
@@ -121,30 +82,25 @@ std::vector<bad_file> bad_files() {
     return files;
 }
 
-class BadFile : public ::testing::TestWithParam<bad_file> {
+class BadFile : public fresh_catalogue, public ::testing::WithParamInterface<bad_file> {
 protected:
     void SetUp() override {
-        std::filesystem::current_path(folder_.path());
+        fresh_catalogue::SetUp();
         const bad_file& file = GetParam();
         write_file_bytes("bookinformation", file_of(file.records) + file.tail);
         for (std::size_t k = 0; k < file.records.size() && k < 999; ++k) loaded_.push_back(file.records[k]);
         for (std::size_t k = 0; k < loaded_.size(); ++k)
             if (loaded_[k].flag3 == 1) live_.push_back(static_cast<int>(k + 1));
-        clear_book_table();
-        test_console::reset("");
         load();
     }
-    void TearDown() override { std::filesystem::current_path(started_in_); }
 
     std::string written_file() const {
-        std::vector<stored> back;
-        for (const stored& book : loaded_) back.push_back(written_back(book));
+        std::vector<stored_record> back;
+        for (const stored_record& book : loaded_) back.push_back(written_back(book));
         return file_of(back);
     }
 
-    std::filesystem::path started_in_ = std::filesystem::current_path();
-    scratch_folder folder_;
-    std::vector<stored> loaded_;  // the records the table must hold, slot k + 1 for loaded_[k]
+    std::vector<stored_record> loaded_;  // the records the table must hold, slot k + 1 for loaded_[k]
     std::vector<int> live_;       // their slots whose flag3 is 1
 };
 
@@ -180,7 +136,7 @@ TEST_P(BadFile, SearchesFindTheLiveBooksByTheirKeptTitles) {
         EXPECT_EQ(find_bookname(title.c_str()), first_with_title) << title;
     }
     for (std::size_t k = 0; k < loaded_.size(); ++k) {
-        const stored& book = loaded_[k];
+        const stored_record& book = loaded_[k];
         if (book.flag3 != 1) {
             EXPECT_EQ(find_bookname(kept(book.book_name).c_str()), 0) << "not live: " << book.book_name;
         }
@@ -203,11 +159,11 @@ TEST_P(BadFile, SortsTheLiveBooksAndSavesOnlyThem) {
     int slots = count;
     sort(count);
     EXPECT_EQ(count, slots);
-    std::vector<stored> sorted;
+    std::vector<stored_record> sorted;
     for (int slot : live_) sorted.push_back(written_back(loaded_[slot - 1]));
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const stored& a, const stored& b) { return a.list_number < b.list_number; });
-    for (stored& book : sorted) {
+                     [](const stored_record& a, const stored_record& b) { return a.list_number < b.list_number; });
+    for (stored_record& book : sorted) {
         book.flag3 = 1;
         book.FLAG = 0;  // the sort builds each record afresh from its six data fields
     }
@@ -215,7 +171,6 @@ TEST_P(BadFile, SortsTheLiveBooksAndSavesOnlyThem) {
     for (int slot = static_cast<int>(sorted.size()) + 1; slot <= count; ++slot) EXPECT_NE(info[slot].flag3, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, BadFile, ::testing::ValuesIn(bad_files()),
-                         [](const ::testing::TestParamInfo<bad_file>& file) { return std::string(file.param.name); });
+INSTANTIATE_NAMED_CASES(Store, BadFile, bad_files());
 
 }  // namespace

@@ -3,6 +3,7 @@
 //   s: token into a 22-byte field   S: token into a 6-byte buffer   d: "%d"   f: "%lf"   c: one character
 //   x: discard pending input        k: one key
 #include "console/console.h"
+#include "support/named_cases.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,6 @@ struct read_case {
     const char* expected;
 };
 
-void PrintTo(const read_case& c, std::ostream* out) { *out << c.name; }
 
 class LineReads : public ::testing::TestWithParam<read_case> {};
 
@@ -121,8 +121,7 @@ const read_case cases[] = {
     {"reads_after_end_report_end_at_once", "", "kcsd", "k-end c-end s-end[] d-end"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Console, LineReads, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_NAMED_CASES(Console, LineReads, cases);
 
 TEST(LineReadsState, EndOfInputIsSticky) {
     test_console::reset("1");

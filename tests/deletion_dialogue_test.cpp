@@ -1,7 +1,8 @@
 // Deletion (key '6'): find by title or author, confirm, mark deleted; the table saved on leaving.
-#include "books_for_tests.h"
+#include "support/dialogue_session.h"
+#include "support/named_cases.h"
 
-#include "operations/deletion.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "support/test_console.h"
 
@@ -31,7 +32,6 @@ struct deletion_case {
     int seconds_slept;        // one for each deletion
 };
 
-void PrintTo(const deletion_case& c, std::ostream* out) { *out << c.name; }
 
 const book alpha_by_bob = with_title(beta, "Alpha");
 
@@ -102,8 +102,7 @@ TEST_P(Deletion, Session) {
     EXPECT_EQ(test_console::slept_ms(), 1000 * c.seconds_slept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogues, Deletion, ::testing::ValuesIn(deletion_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_NAMED_CASES(Dialogues, Deletion, deletion_cases);
 
 TEST_F(DialogueSession, DeletionOnlyClearsTheFlag) {
     put_table({alpha});
@@ -116,7 +115,7 @@ TEST_F(DialogueSession, DeletionOnlyClearsTheFlag) {
 
 TEST_F(DialogueSession, DeletionDialogueAloneSavesNothing) {
     put_table({alpha});
-    run(delete_books, "1\nAlpha\n1\n0\n");
+    run(Delete_list_without_saving, "1\nAlpha\n1\n0\n");
     EXPECT_EQ(info[1].flag3, 0);
     EXPECT_EQ(data_file(), std::nullopt);
 }

@@ -1,6 +1,8 @@
 // The dialogues in the built vandrel, run as a user runs it: each change survives a restart, the books
 // coming back from the data file exactly.
-#include "books_for_tests.h"
+#include "support/record_images.h"
+#include "support/run_program.h"
+#include "support/screens.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +16,12 @@ const std::string program = VANDREL_PROGRAM;
 // Every session opens with the default password, typed as six keys.
 const std::string login_keys = "123456";
 
-// What stood on the screen between two clears once the login was done: [0] the greeting, [1] the first
-// menu, and so on. The login's own screen and the blank one it leaves are left out.
-std::vector<std::string> screens(const std::string& output) {
-    std::vector<std::string> all{""};
-    for (char c : output) {
-        if (c == '\f') all.emplace_back();
-        else all.back() += c;
-    }
+// The screens once the login was done: [0] the greeting, [1] the first menu, and so on. The login's own
+// screen and the blank one it leaves are left out.
+std::vector<std::string> screens_after_login(const std::string& output) {
+    std::vector<std::string> all = screens(output);
     if (all.size() >= 3) all.erase(all.begin() + 1, all.begin() + 3);
     return all;
-}
-
-std::string listing(const std::vector<book>& books) {
-    std::string all;
-    for (const book& b : books) all += block(b);
-    return all + pause_text;
 }
 
 class ProgramSession : public ::testing::Test {
@@ -44,7 +36,7 @@ protected:
     void put_data_file(const std::vector<book>& books) { write_file_bytes(folder_.file("bookinformation"), images(books)); }
     // A fresh start that lists the books (key '2', then a key for the pause).
     std::string listed_after_restart() {
-        std::vector<std::string> shown = screens(start("2k").output);
+        std::vector<std::string> shown = screens_after_login(start("2k").output);
         return shown.size() > 2 ? shown[2] : "";
     }
 
@@ -66,7 +58,7 @@ TEST_F(ProgramSession, DeletedBookStaysInTheFileAndOutOfTheList) {
 
 TEST_F(ProgramSession, SortedFileHoldsTheLiveBooksAndEntryGoesBehindThem) {
     put_data_file({alpha, deleted(beta), gamma_book, deleted(delta), chinese});
-    std::vector<std::string> shown = screens(start("5k").output);
+    std::vector<std::string> shown = screens_after_login(start("5k").output);
     ASSERT_GT(shown.size(), 2u);
     EXPECT_EQ(shown[2], listing({gamma_book, chinese, alpha}));
     EXPECT_EQ(data_file(), images({gamma_book, chinese, alpha}));
@@ -84,7 +76,7 @@ TEST_F(ProgramSession, ChangedFieldComesBack) {
     changed.shown_price = "8.500000";
     changed.class_number = 77;
     EXPECT_EQ(data_file(), images({alpha, changed}));
-    std::vector<std::string> shown = screens(start("3" "Beta\nk").output);
+    std::vector<std::string> shown = screens_after_login(start("3" "Beta\nk").output);
     ASSERT_GT(shown.size(), 2u);
     EXPECT_EQ(shown[2], "请输入书名:" + block(changed, true) + pause_text);
 }
@@ -106,7 +98,7 @@ TEST_F(ProgramSession, MenuComesBackAfterEachDialogue) {
     put_data_file({alpha});
     // entry of none, list, both searches, sort, a deletion left at once, a modification given up
     program_run run = start("1" "0\n" "2k" "3" "Alpha\nk" "4" "Ann\nk" "5k" "6" "1\nNope\n0\n" "7" "Nope\n1\n");
-    std::vector<std::string> shown = screens(run.output);
+    std::vector<std::string> shown = screens_after_login(run.output);
     ASSERT_EQ(shown.size(), 16u);
     for (int menu : {1, 3, 5, 7, 9, 11, 13, 15}) EXPECT_EQ(shown[menu], shown[1]) << menu;
     EXPECT_EQ(shown[2], "请输入录入的图书的数量:\n\n");

@@ -1,6 +1,8 @@
 // The three earlier editions run as a user runs them: their menus, what each writes to its data file, and
 // the data file that the full program and the second edition share.
-#include "books_for_tests.h"
+#include "support/record_images.h"
+#include "support/run_program.h"
+#include "support/screens.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -50,35 +52,6 @@ std::string greeting(bool blank_after_tabs) {
     for (const char* character : {"迎", "来", "到", "图", "书", "信", "息", "管", "理", "系", "统"})
         text += "\t" + blank + character;
     return text + "\n";
-}
-
-// What stood between two clears: [0] before the first clear, [1] the first screen, and so on.
-std::vector<std::string> screens(const std::string& output) {
-    std::vector<std::string> all{""};
-    for (char c : output) {
-        if (c == '\f') all.emplace_back();
-        else all.back() += c;
-    }
-    return all;
-}
-
-std::string listing(const std::vector<book>& books) {
-    std::string all;
-    for (const book& b : books) all += block(b);
-    return all + pause_text;
-}
-
-// The prototype's 104-byte image: the full image without its two flags.
-std::string prototype_images(const std::vector<book>& books) {
-    std::string all;
-    for (const book& b : books) all += image(b).substr(0, 104);
-    return all;
-}
-
-std::string prototype_listing(const std::vector<book>& books) {
-    std::string all;
-    for (const book& b : books) all += block(b) + "\n";
-    return all + pause_text;
 }
 
 class Edition : public ::testing::Test {

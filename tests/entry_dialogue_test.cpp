@@ -1,7 +1,8 @@
 // Entry of new books (key '1'): what the dialogue writes, where the books land, what the data file holds.
-#include "books_for_tests.h"
+#include "support/dialogue_session.h"
+#include "support/named_cases.h"
 
-#include "operations/entry.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "support/test_console.h"
 
@@ -25,7 +26,6 @@ struct entry_case {
     std::vector<book> after;  // the table, and so the data file, afterwards
 };
 
-void PrintTo(const entry_case& c, std::ostream* out) { *out << c.name; }
 
 const entry_case entry_cases[] = {
     {"two_books_into_an_empty_table", {}, "2\n" + typed(alpha) + typed(beta),
@@ -92,8 +92,7 @@ TEST_P(Entry, Session) {
     EXPECT_EQ(info[count + 1].book_name[0], '\0') << "a book cut off leaves its slot as it was";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogues, Entry, ::testing::ValuesIn(entry_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_NAMED_CASES(Dialogues, Entry, entry_cases);
 
 TEST_F(DialogueSession, RefusedCountNeverRunsAnEntryOfTheOldSize) {
     n = 3;  // left by an earlier entry or modification

@@ -4,8 +4,8 @@
 #include "console/menu.h"
 #include "console/password_setting.h"
 #include "console/screens.h"
-#include "event_trace.h"
-#include "scratch_folder_test.h"
+#include "support/event_trace.h"
+#include "support/in_scratch_folder.h"
 #include "support/run_program.h"
 #include "support/test_console.h"
 

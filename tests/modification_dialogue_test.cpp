@@ -1,7 +1,8 @@
 // Modification (key '7'): find by title, change fields one at a time, save when the edit loop ends.
-#include "books_for_tests.h"
+#include "support/dialogue_session.h"
+#include "support/named_cases.h"
 
-#include "operations/modification.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "support/test_console.h"
 
@@ -40,7 +41,6 @@ struct modification_case {
     int ms_slept = 0;
 };
 
-void PrintTo(const modification_case& c, std::ostream* out) { *out << c.name; }
 
 const book alpha_by_bob = with_title(beta, "Alpha");
 
@@ -123,15 +123,14 @@ TEST_P(Modification, Session) {
     EXPECT_EQ(test_console::slept_ms(), c.ms_slept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogues, Modification, ::testing::ValuesIn(modification_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_NAMED_CASES(Dialogues, Modification, modification_cases);
 
 TEST_F(DialogueSession, GivingUpLeavesTheTableAsItWas) {
     put_table({alpha, beta});
     book_information before[3];
     std::memcpy(before, info, sizeof before);
     test_console::reset("Nope\n1\n");
-    EXPECT_FALSE(modify_book());
+    EXPECT_FALSE(modify_without_saving());
     EXPECT_EQ(std::memcmp(before, info, sizeof before), 0);
 }
 
@@ -139,7 +138,7 @@ TEST_F(DialogueSession, ModificationKeepsTheFlagsAndTheSlot) {
     put_table({alpha});
     info[1].FLAG = 4;
     test_console::reset("Alpha\n1\nOmega\n0\n");
-    EXPECT_TRUE(modify_book());
+    EXPECT_TRUE(modify_without_saving());
     EXPECT_EQ(n, 1);
     EXPECT_EQ(info[1].FLAG, 4);
     EXPECT_EQ(info[1].flag3, 1);

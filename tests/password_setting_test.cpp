@@ -1,7 +1,7 @@
 // The password setting file and the hashing behind it.
 #include "console/password_hash.h"
 #include "console/password_setting.h"
-#include "scratch_folder_test.h"
+#include "support/in_scratch_folder.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 // The entry prompts and the display block over a record of another layout, linked without the book table
 // or the data file: an edition with a table of its own can type and show its books through them.
-#include "operations/entry_prompts.h"
-#include "operations/record_display.h"
+#include "operations/record_dialogues.h"
 #include "support/test_console.h"
 
 #include "console/console.h"

@@ -1,6 +1,6 @@
 // The welcome and farewell animations, event by event.
 #include "console/screens.h"
-#include "event_trace.h"
+#include "support/event_trace.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,10 @@
 // Listing and search (keys '2', '3', '4'): the display block, which book a search finds, and its slot.
-#include "books_for_tests.h"
+#include "support/dialogue_session.h"
+#include "support/named_cases.h"
 
 #include "console/console.h"
 
-#include "console/menu_keys.h"
-#include "operations/listing.h"
-#include "operations/search.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "support/test_console.h"
 
@@ -25,7 +24,6 @@ struct search_case {
     std::string output;
 };
 
-void PrintTo(const search_case& c, std::ostream* out) { *out << c.name; }
 
 const book alpha_by_bob = with_title(beta, "Alpha");
 
@@ -66,8 +64,7 @@ TEST_P(Search, Session) {
     EXPECT_EQ(data_file(), std::nullopt) << "listing and search write nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogues, Search, ::testing::ValuesIn(search_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_NAMED_CASES(Dialogues, Search, search_cases);
 
 TEST_F(DialogueSession, SearchesGiveTheSlotOrZero) {
     put_table({deleted(alpha), beta, alpha, alpha_by_bob});

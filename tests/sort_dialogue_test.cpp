@@ -1,10 +1,10 @@
 // Sorting by class number (key '5'): the live books compacted in stable order, saved alone and listed.
-#include "books_for_tests.h"
+#include "support/dialogue_session.h"
+#include "support/named_cases.h"
 
 #include "console/console.h"
 
-#include "operations/entry.h"
-#include "operations/sorting.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
 #include "support/test_console.h"
@@ -31,7 +31,6 @@ struct sort_case {
     std::vector<book> sorted;  // the live books in the order the sort must give
 };
 
-void PrintTo(const sort_case& c, std::ostream* out) { *out << c.name; }
 
 const sort_case sort_cases[] = {
     {"deleted_books_are_left_out", {alpha, deleted(beta), gamma_book, deleted(delta), chinese},
@@ -68,8 +67,7 @@ TEST_P(Sort, Session) {
     EXPECT_EQ(data_file(), images(c.sorted));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogues, Sort, ::testing::ValuesIn(sort_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_NAMED_CASES(Dialogues, Sort, sort_cases);
 
 TEST_F(DialogueSession, SortLeavesTheSlotsAboveLiveAsTheyWereButNotLive) {
     put_table({deleted(alpha), beta, deleted(gamma_book), chinese});
@@ -108,7 +106,7 @@ TEST_F(DialogueSession, EntryAfterASortAppendsBehindCount) {
 TEST_F(DialogueSession, SortOnlyReturnsLiveWithoutSavingOrShowing) {
     put_table({alpha, deleted(beta), gamma_book});
     test_console::reset("");
-    EXPECT_EQ(sort_books(count), 2);
+    EXPECT_EQ(sort_without_saving(count), 2);
     out_flush();
     EXPECT_EQ(test_console::output(), "");
     EXPECT_EQ(data_file(), std::nullopt);

@@ -1,39 +1,20 @@
 #include "store/book_table.h"
 #include "store/data_file.h"
-#include "support/run_program.h"
+#include "support/dialogue_session.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 std::string record_bytes(const char* title, int class_number, int flag3) {
-    std::string image(112, '\0');
-    std::memcpy(&image[0], title, std::strlen(title));
-    std::memcpy(&image[44], &class_number, 4);
-    image[104] = static_cast<char>(flag3);
-    return image;
+    return image_of({.book_name = title, .list_number = class_number, .flag3 = flag3});
 }
 
-// Each test runs in a folder of its own, the data file being relative to the current folder.
-class DataFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-        clear_book_table();
-        test_console::reset("");
-    }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-
-    scratch_folder folder_;
-    std::filesystem::path previous_;
-};
+using DataFile = fresh_catalogue;
 
 TEST_F(DataFile, MissingFileIsAnEmptyCatalogue) {
     load();

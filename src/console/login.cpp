@@ -3,7 +3,6 @@
 #include "console/console.h"
 #include "console/password_keys.h"
 #include "console/password_setting.h"
-#include "store/book_table.h"
 
 #include <climits>
 
@@ -31,7 +30,7 @@ void Login() {
     out_puts("     请登录");
     out_text("     请输入六位数密码：");
     for (;;) {
-        bool whole = read_password_keys(mima, password_length, i);
+        bool whole = read_password_keys(mima, password_length);
         bool right = whole && password_accepts(mima);
         forget_keys(mima);
         if (!whole) console_exit(1);

@@ -2,13 +2,9 @@
 #include "console/console.h"
 #include "console/login.h"
 #include "console/menu.h"
-#include "console/menu_keys.h"
-#include "operations/deletion.h"
-#include "operations/entry.h"
-#include "operations/modification.h"
-#include "operations/sorting.h"
-#include "store/book_table.h"
 #include "console/screens.h"
+#include "operations/operations.h"
+#include "store/book_table.h"
 #include "store/data_file.h"
 
 namespace {

@@ -2,10 +2,22 @@
 #include "console/console.h"
 #include "console/password_keys.h"
 #include "console/password_setting.h"
+#include "console/tool_options.h"
 
 #include <cstring>
 
 namespace {
+
+constexpr tool_description passwd_tool = {
+    .name = "vandrel-passwd",
+    .usage = "用法：vandrel-passwd [--help] [--version]\n"
+             "在当前文件夹中设置 vandrel 的登录密码：输入两次新的六位密码，\n"
+             "密码的加盐散列写入 bookinformation 旁边的 vandrel.passwd。\n"
+             "\n"
+             "  --help     显示本说明后退出\n"
+             "  --version  显示版本后退出\n",
+    .version = SUITE_VERSION,
+};
 
 // Longer entries are cut off here and refused like any other wrong length.
 constexpr int most_keys = 64;
@@ -23,16 +35,16 @@ char second[most_keys + 1];
 // One entry after its prompt; the line ends when the entry does, as Enter shows nothing.
 void ask(const char* prompt, char (&keys)[most_keys + 1]) {
     out_text(prompt);
-    int typed = 0;
-    bool whole = read_password_keys(keys, most_keys, typed);
+    bool whole = read_password_keys(keys, most_keys);
     out_putchar('\n');
     if (!whole) finish("输入已结束，密码未修改。", 1);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     console_start();
+    answer_help_and_version(argc, argv, passwd_tool);
     ask("请输入新的六位密码：", first);
     if (std::strlen(first) != static_cast<std::size_t>(password_length)) finish("密码必须是六位，密码未修改。", 1);
     ask("请再输入一次新密码：", second);

@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 
-bool read_password_keys(std::span<char> keys, int most, int& typed) {
-    typed = 0;
+bool read_password_keys(std::span<char> keys, int most) {
+    int typed = 0;
     while (typed < most) {
         int key = get_key();
         if (key == end_of_input) {

@@ -2,8 +2,7 @@
 #include "console/console.h"
 #include "console/menu.h"
 #include "console/screens.h"
-#include "editions/prototype_catalogue.h"
-#include "editions/prototype_store.h"
+#include "editions/prototype.h"
 
 #include <span>
 
@@ -28,6 +27,7 @@ void list_catalogue() {
     wait_for_key();
 }
 
+// Keys '3' to '7' stand in the menu and do nothing.
 constexpr menu_key prototype_keys[] = {
     {'1', prototype::record},
     {'2', list_catalogue},

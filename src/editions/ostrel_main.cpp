@@ -2,13 +2,8 @@
 // file after keys 1, 5, 6 and 7 instead of the dialogues doing it.
 #include "console/console.h"
 #include "console/menu.h"
-#include "console/menu_keys.h"
 #include "console/screens.h"
-#include "operations/deletion.h"
-#include "operations/entry.h"
-#include "operations/listing.h"
-#include "operations/modification.h"
-#include "operations/sorting.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
 
@@ -16,7 +11,7 @@ namespace {
 
 // The sorted table is written whole, the slots above the live books included, then listed.
 void sort_then_save_and_list() {
-    sort_books(count);
+    sort_without_saving(count);
     save(count);
     clear_screen();
     show(count);
@@ -24,13 +19,13 @@ void sort_then_save_and_list() {
 }
 
 constexpr menu_key ostrel_keys[] = {
-    {'1', [] { enter_books(); save(count); }},
+    {'1', [] { record_without_saving(); save(count); }},
     {'2', list_books},
     {'3', search_by_title},
     {'4', search_by_author},
     {'5', sort_then_save_and_list},
-    {'6', [] { delete_books(); save(count); }},
-    {'7', [] { modify_book(); save(count); }},  // giving up writes the table too
+    {'6', [] { Delete_list_without_saving(); save(count); }},
+    {'7', [] { modify_without_saving(); save(count); }},  // giving up writes the table too
     {'8', quit},
 };
 

@@ -2,12 +2,8 @@
 // the program runs: no data file, no password, no exit key.
 #include "console/console.h"
 #include "console/menu.h"
-#include "console/menu_keys.h"
 #include "console/screens.h"
-#include "operations/deletion.h"
-#include "operations/entry.h"
-#include "operations/modification.h"
-#include "operations/sorting.h"
+#include "operations/operations.h"
 #include "store/book_table.h"
 
 namespace {
@@ -21,13 +17,13 @@ void pellory_menu() { draw_menu({pellory_menu_head, book_items}); }
 
 // Every operation keeps its changes in memory only; the sort lists nothing, key '2' shows its order.
 constexpr menu_key pellory_keys[] = {
-    {'1', enter_books},
+    {'1', record_without_saving},
     {'2', list_books},
     {'3', search_by_title},
     {'4', search_by_author},
-    {'5', [] { sort_books(count); }},
-    {'6', delete_books},
-    {'7', [] { modify_book(); }},
+    {'5', [] { sort_without_saving(count); }},
+    {'6', Delete_list_without_saving},
+    {'7', [] { modify_without_saving(); }},
 };
 
 }  // namespace

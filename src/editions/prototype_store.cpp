@@ -1,4 +1,4 @@
-#include "editions/prototype_store.h"
+#include "editions/prototype.h"
 
 #include "store/book_fields_image.h"
 #include "store/save_report.h"

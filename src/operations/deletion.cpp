@@ -1,7 +1,6 @@
-#include "operations/deletion.h"
+#include "operations/operations.h"
 
 #include "console/console.h"
-#include "operations/search.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
 
@@ -44,7 +43,7 @@ answer confirm_deletion() {
 
 }  // namespace
 
-void delete_books() {
+void Delete_list_without_saving() {
     clear_screen();
     char typed[typed_text_size];
     for (;;) {
@@ -71,6 +70,6 @@ void delete_books() {
 }
 
 void Delete_list() {
-    delete_books();
+    Delete_list_without_saving();
     save(count);
 }

@@ -1,12 +1,12 @@
-#include "operations/entry.h"
+#include "operations/operations.h"
 
-#include "console/console.h"
+#include "operations/record_dialogues.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
 
 #include <algorithm>
 
-void enter_books() {
+void record_without_saving() {
     clear_screen();
     std::optional<int> books = ask_book_count(std::max(table_capacity() - count, 0));
     if (!books) return;
@@ -23,6 +23,6 @@ void enter_books() {
 }
 
 void record() {
-    enter_books();
+    record_without_saving();
     save(count);
 }

@@ -1,9 +1,6 @@
-#include "operations/modification.h"
+#include "operations/operations.h"
 
-#include "console/console.h"
-#include "operations/field_reads.h"
-#include "operations/record_display.h"
-#include "operations/search.h"
+#include "operations/record_dialogues.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
 
@@ -81,7 +78,7 @@ bool change_field(int num, book_information& book) {
 
 }  // namespace
 
-bool modify_book() {
+bool modify_without_saving() {
     if (!find_book_to_change()) return false;
     book_information& book = info[n];
     show_fields(book);
@@ -101,5 +98,5 @@ bool modify_book() {
 }
 
 void modify() {
-    if (modify_book()) save(count);
+    if (modify_without_saving()) save(count);
 }

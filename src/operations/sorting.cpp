@@ -1,7 +1,6 @@
-#include "operations/sorting.h"
+#include "operations/operations.h"
 
 #include "console/console.h"
-#include "operations/listing.h"
 #include "store/book_table.h"
 #include "store/data_file.h"
 
@@ -57,7 +56,7 @@ void order_into_table(int live) {
 
 }  // namespace
 
-int sort_books(int slots) {
+int sort_without_saving(int slots) {
     slots = std::min(slots, count);
     int live = 0;
     for (int slot = 1; slot <= slots; ++slot) {
@@ -71,7 +70,7 @@ int sort_books(int slots) {
 }
 
 void sort(int slots) {
-    int live = sort_books(slots);
+    int live = sort_without_saving(slots);
     save(live);
     clear_screen();
     show(live);

@@ -10,7 +10,6 @@ const int table_slots = BOOK_TABLE_SLOTS;
 
 book_information info[BOOK_TABLE_SLOTS];
 book_information info1[BOOK_TABLE_SLOTS];
-book_information exchange;
 int count;
 int n;
 int i;
@@ -19,7 +18,6 @@ char name[text_field_size];
 void clear_book_table() {
     std::memset(info, 0, sizeof info);
     std::memset(info1, 0, sizeof info1);
-    std::memset(&exchange, 0, sizeof exchange);
     count = 0;
     n = 0;
     i = 0;

@@ -15,7 +15,6 @@ inline int table_capacity() { return table_slots - 1; }  // the most books one r
 
 extern book_information info[];
 extern book_information info1[];   // the sort's working table
-extern book_information exchange;  // the sort's swap buffer
 extern int count;
 
 // Scratch shared by the dialogues; no operation relies on a value another one left here.

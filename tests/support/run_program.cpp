@@ -126,6 +126,15 @@ scratch_folder::~scratch_folder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+current_scratch_folder::current_scratch_folder() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path());
+}
+
+current_scratch_folder::~current_scratch_folder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
 std::string read_file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

@@ -1,6 +1,7 @@
 // Runs a built program the way a user would from a shell, with piped input, and captures what it writes.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,16 @@ public:
 
 private:
     std::string path_;
+};
+
+// A scratch folder made the current folder while it lives; the folder before is current again after.
+class current_scratch_folder : public scratch_folder {
+public:
+    current_scratch_folder();
+    ~current_scratch_folder();
+
+private:
+    std::filesystem::path previous_;
 };
 
 std::string read_file_bytes(const std::string& path);

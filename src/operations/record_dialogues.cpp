@@ -1,22 +1,6 @@
-#include "operations/entry_prompts.h"
+#include "operations/record_dialogues.h"
 
-#include "console/console.h"
-#include "operations/field_reads.h"
-
-bool read_book_fields(book_fields book) {
-    out_text("请输入书名:");
-    if (!read_token(book.book_name)) return false;
-    out_text("请输入作者:");
-    if (!read_token(book.book_author)) return false;
-    out_text("请输入分类号:");
-    if (!read_number_asking_again(book.list_number, read_int)) return false;
-    out_text("请输入出版单位:");
-    if (!read_token(book.Press)) return false;
-    out_text("请输入出版时间:");
-    if (!read_token(book.time_publish)) return false;
-    out_text("请输入价格:");
-    return read_number_asking_again(book.price, read_price);
-}
+#include <cmath>
 
 std::optional<int> ask_book_count(int most, negative_count negatives) {
     out_text("请输入录入的图书的数量:");
@@ -35,4 +19,19 @@ std::optional<int> ask_book_count(int most, negative_count negatives) {
             out_text("输入错误请重新输入:");
         discard_input();  // the refused line is not read again as the answer
     }
+}
+
+read_result read_price(double& price) {
+    double typed = 0;
+    read_result result = read_double(typed);
+    if (result != read_result::ok) return result;
+    if (!std::isfinite(typed)) return read_result::no_number;
+    price = typed;
+    return read_result::ok;
+}
+
+void show_text_line(const char* label, std::string_view text) {
+    out_text(label);
+    out_text(text);
+    out_putchar('\n');
 }

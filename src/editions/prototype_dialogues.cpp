@@ -1,9 +1,6 @@
-#include "editions/prototype_catalogue.h"
+#include "editions/prototype.h"
 
-#include "console/console.h"
-#include "editions/prototype_store.h"
-#include "operations/entry_prompts.h"
-#include "operations/record_display.h"
+#include "operations/record_dialogues.h"
 
 #include <algorithm>
 
@@ -37,10 +34,5 @@ void show(int n) {
         out_putchar('\n');
     }
 }
-
-void show_list() {}
-void find_list() {}
-void Delete_list() {}
-void insert_list() {}
 
 }  // namespace prototype

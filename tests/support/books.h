@@ -1,16 +1,8 @@
-// What the dialogue tests share: books as a user types and sees them, the bytes the screen and the data
-// file must then hold (written out here on their own, not by the code under test), and a fixture that runs
-// one dialogue over scripted input in a folder of its own.
+// Books as a user types and sees them, and a few that the tests type, store and expect to see. What the
+// screen must show is written out here on its own, not by the code under test.
 #pragma once
 
-#include "support/run_program.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct book {
@@ -42,24 +34,8 @@ std::string block(const book& b, bool padded = false);
 // "0042", "-007", "12345": at least four digits with leading zeros, a minus sign taking one of them.
 std::string four_digits(int number);
 
-// The 112-byte stored image, from the record's offsets.
-std::string image(const book& b);
-std::string images(const std::vector<book>& books);
-
-// Puts the books into slots 1 to size and sets `count`.
-void put_table(const std::vector<book>& books);
-
-class DialogueSession : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Types `input` into `operation` and gives back all it wrote, a form feed for each clear.
-    std::string run(void (*operation)(), std::string_view input);
-
-    // The data file's bytes, or nothing when there is none.
-    std::optional<std::string> data_file() const;
-
-    scratch_folder folder_;
-    std::filesystem::path previous_;
-};
+inline const book alpha{"Alpha", "Ann", 42, "PressA", "2001-05", "35.5", 35.5, "35.500000"};
+inline const book beta{"Beta", "Bob", 7, "PressB", "2002", "12", 12, "12.000000"};
+inline const book gamma_book{"Gamma", "Cy", -7, "PressC", "1999", "3.55e1", 35.5, "35.500000"};
+inline const book delta{"Delta", "Ann", 12345, "PressD", "2010", ".25", 0.25, "0.250000"};
+inline const book chinese{"红楼梦", "曹雪芹", 1, "人民文学出版社", "1982年", "59.7", 59.7, "59.700000"};

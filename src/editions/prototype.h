@@ -1,5 +1,6 @@
 // The prototype's own catalogue: a shorter record without the live flag, a table counted from slot 0, and
-// a data file of its own that it writes after every book and never reads.
+// a data file of its own that it writes after every book and never reads. Of its operations only entry
+// and listing were ever built.
 #pragma once
 
 #include "store/book_record.h"
@@ -39,5 +40,12 @@ inline const char* const data_file_name = reinterpret_cast<const char*>(u8"å›¾ä¹
 // Makes slots 0 to n - 1 the whole content of the data file, 104 bytes each. A save that fails says so
 // in one line and leaves the old file as it was.
 void save(int n);
+
+// Replaces the catalogue: asks how many books, then types each into slots 0, 1, ..., writing the whole
+// catalogue of n slots after every book.
+void record();
+
+// Prints slots 0 to n - 1, each in the display block and one more empty line.
+void show(int n);
 
 }  // namespace prototype

@@ -1,10 +1,15 @@
-#include "operations/search.h"
+#include "operations/operations.h"
 
-#include "console/console.h"
-#include "operations/record_display.h"
+#include "operations/record_dialogues.h"
 #include "store/book_table.h"
 
-#include <string_view>
+#include <algorithm>
+
+void show(int slots) {
+    int last = std::min(slots, count);
+    for (int slot = 1; slot <= last; ++slot)
+        if (info[slot].flag3 == 1) show_record_block(info[slot], class_number_format::plain);
+}
 
 namespace {
 
@@ -22,6 +27,14 @@ int find_first_live(std::string_view key, text_field field, class_number_format 
     return 0;
 }
 
+void search_by(const char* prompt, int (*find)(const char*)) {
+    clear_screen();
+    out_text(prompt);
+    if (!read_token(name)) return;  // the input ended before a key was typed: nothing to look up
+    find(name);
+    wait_for_key();
+}
+
 }  // namespace
 
 int find_bookname(const char* title) {
@@ -31,3 +44,13 @@ int find_bookname(const char* title) {
 int find_bookauthor(const char* author) {
     return find_first_live(author, &book_information::book_author, class_number_format::plain);
 }
+
+void list_books() {
+    clear_screen();
+    show(count);
+    wait_for_key();
+}
+
+void search_by_title() { search_by("请输入书名:", find_bookname); }
+
+void search_by_author() { search_by("请输入作者名:", find_bookauthor); }
