@@ -65,10 +65,11 @@ TEST(ScreenRecord, TheLastLineIsThePromptWithoutItsColours) {
 
 TEST(ScreenRecord, AFullListingOfTheLargestCatalogueFits) {
     screen_record::clear();
-    // The six lines of a book with every field at its longest and the widest price the listing shows.
+    // The six lines of a book with every field at its longest and the widest price the listing shows
+    // (the largest double: 309 digits before the point).
     const std::string book = "书名:" + std::string(21, 'a') + "\n作者:" + std::string(21, 'b') +
                              "\n分类号:-2147483648\n出版单位:" + std::string(21, 'c') + "\n出版时间:" +
-                             std::string(21, 'd') + "\n价格:" + std::string(60, '9') + ".000000\n\n";
+                             std::string(21, 'd') + "\n价格:" + std::string(309, '9') + ".000000\n\n";
     for (int k = 0; k < 999; ++k) screen_record::add_text(book);
     EXPECT_FALSE(screen_record::cut());
     EXPECT_EQ(replay_all().size(), book.size() * 999);
@@ -172,7 +173,7 @@ TEST_F(TypedKeys, CharactersTheCatalogueCanHoldAndNothingElse) {
          act(edit_action::cursor_left) + act(edit_action::line_start) + act(edit_action::line_end) +
              act(edit_action::erase_under) + act(edit_action::earlier_line) + act(edit_action::later_line)},
         {"\033[15~\033[99~\033[1;5Xa\033", terminal_charset::utf8, "___a_"},  // F5, unknown keys, a lone Esc
-        {"\033]11;rgb:0/0/0\007b", terminal_charset::utf8, "_b"},             // a late answer of the terminal
+        {"\033]11;rgb:0/0/0\007b\033[?1;2cc", terminal_charset::utf8, "_b_c"},  // late answers of the terminal
     };
     for (const auto& c : cases) EXPECT_EQ(keys_of(c.bytes, c.charset), c.keys) << c.bytes;
 }

@@ -103,5 +103,7 @@ int read_key_sequence(int (*next)(int within_ms), unsigned char codes[2]) {
             }
         }
     }
+    // The device attributes ("[?" ... "c"), a terminal's answer that came late: no key either.
+    if (length >= 3 && sequence[0] == '[' && sequence[1] == '?' && sequence[length - 1] == 'c') return 0;
     return decode_key_sequence(std::string_view(sequence, static_cast<std::size_t>(length)), codes);
 }

@@ -10,5 +10,5 @@ int decode_key_sequence(std::string_view sequence, unsigned char codes[2]);
 
 // Reads what follows Esc with `next(ms)` (the next byte, or -1 when none came within ms) and decodes it as
 // above. An operating system command (Esc ']' up to BEL or Esc '\'), which only a terminal's answer
-// sends, never a key, is taken whole and gives no code: 0.
+// sends, never a key, is taken whole and gives no code: 0; so do the device attributes ("[?1;2c").
 int read_key_sequence(int (*next)(int within_ms), unsigned char codes[2]);
