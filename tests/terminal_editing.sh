@@ -222,8 +222,16 @@ stop_and_resize() {
     await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
     send_keys "$run" t:123456
     await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    # One mode for the whole run: the same at a key read and at a line read, and never an echo.
+    local pane_tty at_menu at_line
+    pane_tty=$(tm display-message -p -t "$run" '#{pane_tty}')
+    at_menu=$(stty -F "$pane_tty" -g)
     send_keys "$run" 1
     await_text "$run" "请输入录入的图书的数量:" || { fail "the entry dialogue did not come"; return; }
+    sleep 0.3
+    at_line=$(stty -F "$pane_tty" -g)
+    [[ $at_menu == "$at_line" ]] || fail "the terminal's modes change between a key read and a line read"
+    [[ $(stty -F "$pane_tty" -a) == *" -echo "* ]] || fail "the terminal echoes during a line read"
     send_keys "$run" t:2 Enter
     await_text "$run" "请输入书名:" || return
     send_keys "$run" t:红楼 Left

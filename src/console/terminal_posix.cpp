@@ -346,6 +346,8 @@ void start() {
     run_modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
     run_modes.c_cc[VMIN] = 1;
     run_modes.c_cc[VTIME] = 0;
+    // The keys only the line discipline knew, off as the line editor has them off.
+    for (int key : {VEOF, VREPRINT, VWERASE, VLNEXT}) run_modes.c_cc[key] = _POSIX_VDISABLE;
 
     std::atexit(restore_at_exit);
     install(SIGINT, on_ending_signal, 0);
@@ -387,7 +389,11 @@ void write_out(const char* bytes, std::size_t size) {
 
 std::size_t read_line(char* buffer, std::size_t capacity) {
     send_outgoing();
-    if (whole_terminal) return line_editor_read(buffer, capacity);
+    if (whole_terminal) {
+        std::size_t got = line_editor_read(buffer, capacity);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &run_modes);  // the editor leaves its own idea of the mode behind
+        return got;
+    }
     if (!utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_input_byte(-1); });
     // UTF-8 is never shorter than its GBK form, so a raw piece of `capacity` bytes fits once converted.
     // The piece ends on a whole character.
