@@ -1,5 +1,7 @@
 #include "console/key_sequence.h"
 
+#include "console/wipe.h"
+
 namespace {
 
 struct key_codes {
@@ -104,6 +106,9 @@ int read_key_sequence(int (*next)(int within_ms), unsigned char codes[2]) {
         }
     }
     // The device attributes ("[?" ... "c"), a terminal's answer that came late: no key either.
-    if (length >= 3 && sequence[0] == '[' && sequence[1] == '?' && sequence[length - 1] == 'c') return 0;
-    return decode_key_sequence(std::string_view(sequence, static_cast<std::size_t>(length)), codes);
+    int size = 0;
+    if (!(length >= 3 && sequence[0] == '[' && sequence[1] == '?' && sequence[length - 1] == 'c'))
+        size = decode_key_sequence(std::string_view(sequence, static_cast<std::size_t>(length)), codes);
+    wipe_bytes(sequence, sizeof sequence);  // an arrow key may be a password key too
+    return size;
 }
