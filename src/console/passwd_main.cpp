@@ -2,6 +2,7 @@
 #include "console/console.h"
 #include "console/password_keys.h"
 #include "console/password_setting.h"
+#include "console/tool_options.h"
 
 #include <cstring>
 
@@ -11,6 +12,17 @@ constexpr int tries = 3;
 constexpr char bell = '\a';
 constexpr int backspace = 8;
 constexpr int delete_key = 127;
+
+constexpr tool_description passwd_tool = {
+    .name = "vandrel-passwd",
+    .usage = "用法：vandrel-passwd [--help] [--version]\n"
+             "在当前文件夹中设置 vandrel 的登录密码：输入两次新的六位密码，\n"
+             "密码的加盐散列写入 bookinformation 旁边的 vandrel.passwd。\n"
+             "\n"
+             "  --help     显示本说明后退出\n"
+             "  --version  显示版本后退出\n",
+    .version = SUITE_VERSION,
+};
 
 char first[password_length + 1];
 char second[password_length + 1];
@@ -69,8 +81,9 @@ void hold_the_setting() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     console_start();
+    answer_help_and_version(argc, argv, passwd_tool);
     hold_the_setting();
     // A damaged setting is what this program mends; one that cannot be trusted is not replaced.
     setting_state state = load_password_setting();

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The Windows package: CPack makes, from the windows preset's build, one .zip holding one folder with
+# every .exe of the build in bin/, the licence and a Chinese read-me that Windows editors show (UTF-8
+# with its byte-order mark, CRLF line ends) and that names each program. The vandrel.exe of the
+# package, run under wine through a pipe, keeps a book typed.
+source "$(dirname "$0")/common.sh"
+need x86_64-w64-mingw32-g++ wine iconv cpack
+windows_build=$(realpath "$1")
+source_tree=$(realpath "$2")
+version=$3
+[[ -f $windows_build/CPackConfig.cmake ]] || { echo "FAIL: $windows_build is not configured"; exit 1; }
+
+begin
+
+cpack --config "$windows_build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack could not make the zip"; finish "windows package"; }
+zip="$work/out/vandrel-$version-win64.zip"
+[[ -f $zip ]] || { ls "$work/out"; fail "no vandrel-$version-win64.zip"; finish "windows package"; }
+mkdir -p "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "the zip cannot be unpacked"
+top="$work/unpacked/vandrel-$version-win64"
+[[ -d $top && $(ls -A "$work/unpacked" | wc -l) == 1 ]] || fail "the zip does not hold the one folder vandrel-$version-win64"
+
+readme="$top/README.txt"
+[[ $(head -c 3 "$readme" | od -A n -t x1 | tr -d ' ') == efbbbf ]] || fail "README.txt does not begin with the UTF-8 byte-order mark"
+iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null 2>&1 || fail "README.txt is not UTF-8"
+for text in "$readme" "$top/LICENSE.txt"; do
+    # Every line ends in CRLF: as many lines end in CR as there are line ends.
+    [[ $(tr -cd '\n' <"$text" | wc -c) == $(grep -c $'\r$' "$text") && $(tr -cd '\n' <"$text" | wc -c) -gt 0 ]] ||
+        fail "${text##*/}: not every line ends in CRLF"
+done
+cmp -s <(tr -d '\r' <"$top/LICENSE.txt") "$source_tree/LICENSE" || fail "LICENSE.txt is not the licence"
+[[ $(tr -d '\r' <"$readme") == *"$version"* ]] || fail "README.txt does not give the version"
+
+built=()
+for program in "$windows_build"/*.exe; do built+=("$(basename "$program")"); done
+((${#built[@]} >= 5)) || fail "the build holds only ${built[*]}"
+for program in "${built[@]}"; do
+    [[ -f $top/bin/$program ]] || fail "bin/$program is missing from the zip"
+    grep -q "^  ${program//./\\.} " "$readme" || fail "README.txt does not name $program"
+done
+packed=("$top"/bin/*)
+((${#packed[@]} == ${#built[@]})) || fail "the zip holds ${#packed[@]} files in bin/, the build ${#built[@]}"
+
+# The packaged (stripped) program still runs: a book typed through a pipe is saved.
+folder="$work/catalogue"
+mkdir -p "$folder"
+input=$(printf '123456' && printf '11\n红楼梦 曹雪芹 5 人民文学 1982 9.5\n2k' | iconv -f UTF-8 -t GBK)
+(cd "$folder" && printf '%s' "$input" | timeout 120 wine "$top/bin/vandrel.exe" >"$work/vandrel.out" 2>/dev/null)
+status=$?
+[[ $status == 0 ]] || fail "the packaged vandrel.exe ended with status $status"
+[[ $(stat -c %s "$folder/bookinformation" 2>/dev/null) == 112 ]] || fail "the packaged vandrel.exe did not save the book"
+
+finish "windows package"
