@@ -4,7 +4,8 @@
 // three bits) and its buffer size or a follow-up check (the bits above). After every read the target checks
 // what can be told from the typed bytes alone: tokens hold no blanks and end inside their buffer, numbers
 // leave no digit behind, a key is the next byte typed, a line read never takes bytes past the line end it
-// needs, and once the input has ended every read reports the end at once.
+// needs, a key read amid a line longer than the line buffer takes the first byte after that line, and once
+// the input has ended every read reports the end at once.
 #include "fuzz_support.h"
 
 #include "console/console.h"
@@ -75,6 +76,10 @@ private:
     }
 
     void after_read(bool reported_end) {
+        // A line read that stopped inside a line (not behind a key): the line is longer than the console's
+        // line buffer.
+        std::size_t p = position();
+        line_open_ = p > 0 && p < script_.size() && script_[p - 1] != '\n' && !taken_by_key_[p - 1];
         if (reported_end) {
             check(input_ended(), "a read reported the end but the input goes on");
             check(position() == script_.size(), "the end reported before the input is used up");
@@ -129,6 +134,7 @@ private:
 
     void discard(bool follow_up) {
         discard_input();
+        line_open_ = false;  // the discard took the line to its end
         check(!ended_ || input_ended(), "the end of input is forgotten");
         if (!follow_up) return;
         // Nothing of the old line is left: the next character read fetches a new line and is its first byte.
@@ -144,8 +150,14 @@ private:
             check(taken_by_key_[k], "after a discard a read went on in the discarded line");
     }
 
+    // The key is the next byte typed, or, amid a line a line read has begun, the first byte after its end.
     void key() {
         std::size_t before = position();
+        if (line_open_) {
+            std::size_t line_end = script_.find('\n', before);
+            before = line_end == std::string::npos ? script_.size() : line_end + 1;
+            line_open_ = false;
+        }
         int k = get_key();
         if (before == script_.size()) {
             // What a line read left pending was typed before the end, and stays there for the next line read.
@@ -161,6 +173,7 @@ private:
     std::vector<bool> taken_by_key_;
     std::size_t floor_ = 0;  // no later token stands before this place of the typed bytes
     bool ended_ = false;  // a line read has reported the end of input
+    bool line_open_ = false;  // the last line read stopped inside a line
 };
 
 }  // namespace

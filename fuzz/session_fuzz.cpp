@@ -1,5 +1,7 @@
 // Whole sessions of vandrel, or of the second edition ostrel, in-process: the start-up, the menu and every
 // dialogue, with the fuzzer's bytes as what is typed (keys and lines alike), over the scripted console.
+// Built a second time with SESSION_ON_UTF8_TERMINAL, the console speaks UTF-8 through the terminal layer's
+// own conversion: every text out goes through it, and the typed bytes are UTF-8 read as GBK.
 //
 // Input: one byte that picks the program, the catalogue the session starts with and whether the harness
 // types vandrel's password first, then the typed bytes. Each time the program asks for a key or a
@@ -55,10 +57,26 @@ std::string file_of(const std::vector<book_information>& books) {
     return bytes;
 }
 
+// Books of 21-letter texts, then books whose texts are 0xFF bytes (no GBK at all); the first book's long
+// price puts the first bad text of a listing just at the edge of the UTF-8 conversion's buffer.
+std::string bad_texts_file() {
+    std::vector<book_information> books;
+    std::string letters(21, 'a');
+    std::string bad(21, '\xFF');
+    for (int k = 0; k < 25; ++k) books.push_back(book(letters.c_str(), letters.c_str(), 7, k == 0 ? 5e140 : 12, 1));
+    for (int k = 0; k < 10; ++k) books.push_back(book(bad.c_str(), bad.c_str(), 7, 12, 1));
+    for (book_information& b : books) {
+        std::memcpy(b.Press, b.book_name, sizeof b.Press);
+        std::memcpy(b.time_publish, b.book_name, sizeof b.time_publish);
+    }
+    return file_of(books);
+}
+
 // 0: no data file. 1: a few books, one deleted, two of the same title and author. 2: a table three books
-// short of full, so that entry meets the limit.
+// short of full, so that entry meets the limit. 3: books whose texts are no GBK.
 std::string starting_file(int choice) {
     if (choice == 0) return {};
+    if (choice == 3) return bad_texts_file();
     std::vector<book_information> books = {
         book("红楼梦", "曹雪芹", 42, 35.5, 1),  book("a", "b", 7, 12, 1),      book("红楼梦", "曹雪芹", 3, 20, 0),
         book("红楼梦", "高鹗", -5, 1e300, 1), book("x", "b", 2147483647, 0, 1),
@@ -124,7 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     empty_scratch_folder();
 
     int choice = data[0] & 3;
-    if (choice == 3) choice = 1;
     bool second_edition = (data[0] & 8) != 0;
     bool type_password = (data[0] & 4) == 0 && !second_edition;
     std::string start = starting_file(choice);
@@ -140,6 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < start.size() / record_image_size; ++k) last_saved.push_back(stored_book(start, k));
 
     test_console::reset(typed);
+#ifdef SESSION_ON_UTF8_TERMINAL
+    test_console::speak_utf8(true);
+#endif
     test_console::on_each_input(check_between_inputs);
     try {
         if (second_edition) ostrel_main();

@@ -1,7 +1,7 @@
 // The line reads over scripted input: each case types `input`, runs the reads named in `steps` one after
 // another, and compares what they gave.
 //   s: token into a 22-byte field   S: token into a 6-byte buffer   d: "%d"   f: "%lf"   c: one character
-//   x: discard pending input        k: one key
+//   x: discard pending input        k: one key        p: the pause, then the key that follows it
 #include "console/console.h"
 #include "support/named_cases.h"
 #include "support/test_console.h"
@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
+#include <vector>
 #include <string>
 
 namespace {
@@ -52,6 +54,10 @@ std::string run_reads(const std::string& steps) {
         case 'x':
             discard_input();
             log += "x";
+            break;
+        case 'p':
+            wait_for_key();
+            log += "p";
             break;
         case 'k': {
             int key = get_key();
@@ -107,6 +113,19 @@ const read_case cases[] = {
     {"lone_point_is_no_number", ".x\n", "fc", "f-none c."},
     {"very_long_integer_part_keeps_its_magnitude", "1" + std::string(450, '0') + "\n", "f", "finf"},
     {"long_fraction", "0." + std::string(450, '0') + "1\n", "f", "f0"},
+    // numbers of any length
+    {"price_behind_400_leading_zeros", std::string(400, '0') + "012.5\n", "f", "f12.5"},
+    {"price_behind_10000_leading_zeros", std::string(10000, '0') + "12.5\n", "f", "f12.5"},
+    {"negative_price_behind_leading_zeros", "-" + std::string(5000, '0') + "7.25\n", "f", "f-7.25"},
+    {"zeros_only", std::string(5000, '0') + "." + std::string(5000, '0') + "\n", "f", "f0"},
+    {"fraction_behind_5000_zeros_and_its_exponent", "0." + std::string(5000, '0') + "1e5002\n", "f", "f10"},
+    {"integer_of_5001_digits_and_its_exponent", "1" + std::string(5000, '0') + "e-5000\n", "f", "f1"},
+    {"leading_zeros_in_the_exponent", "2.5e" + std::string(3000, '0') + "2\n", "f", "f250"},
+    {"class_number_behind_5000_leading_zeros", std::string(5000, '0') + "42\n", "d", "d42"},
+    {"negative_class_number_behind_leading_zeros", "-" + std::string(5000, '0') + "7\n", "d", "d-7"},
+    {"class_number_of_5000_digits_is_held_at_int_max", std::string(5000, '9') + "\n", "d", "d2147483647"},
+    {"just_past_int_max_behind_zeros", std::string(5000, '0') + "2147483648\n", "d", "d2147483647"},
+    {"long_number_leaves_what_follows", std::string(5000, '0') + "3x\n", "ds", "d3 s[x]"},
     // characters and discards
     {"char_takes_line_end", "\n", "c", "c\\n"},
     {"char_after_token_is_the_line_end", "1\n0\n", "dcc", "d1 c\\n c0"},
@@ -118,10 +137,66 @@ const read_case cases[] = {
     {"key_takes_next_line_not_pending_text", "abc def\nX", "sks", "s[abc] kX s[def]"},
     {"key_after_whole_line", "7\n8", "dck", "d7 c\\n k8"},
     {"key_at_end", "", "k", "k-end"},
+    // lines longer than the line buffer
+    {"key_after_a_line_of_5000_blanks_is_the_next_lines_key", "x" + std::string(5000, ' ') + "\nq", "skk",
+     "s[x] kq k-end"},
+    {"pause_after_a_line_of_5000_blanks_takes_the_next_lines_key", "x" + std::string(5000, ' ') + "\nqK", "spk",
+     "s[x] p kK"},
+    {"key_amid_a_long_line_keeps_what_fits_of_it", "x" + std::string(100, ' ') + "y" + std::string(5000, 'z') + "\nK\nw\n",
+     "skss", "s[x] kK s[yzzzzzzzzzzzzzzzzzzzz] s[w]"},
+    {"key_amid_a_long_line_that_input_ends_in", "x" + std::string(5000, ' ') + "y", "sks", "s[x] k-end s-end[]"},
+    {"token_far_longer_than_a_line_piece", std::string(10000, 'b') + " next\n", "ss",
+     "s[bbbbbbbbbbbbbbbbbbbbb] s[next]"},
+    {"chinese_token_longer_than_a_line_piece", [] {
+         std::string t;
+         for (int k = 0; k < 3000; ++k) t += "图";
+         return "a" + t + " next\n";
+     }(), "SS", "s[a图图] s[next]"},
     {"reads_after_end_report_end_at_once", "", "kcsd", "k-end c-end s-end[] d-end"},
 };
 
 INSTANTIATE_NAMED_CASES(Console, LineReads, cases);
+
+// The decimal digits of 5 to the power `exponent`.
+std::string digits_of_power_of_five(int exponent) {
+    std::vector<int> digits = {1};  // least significant first
+    for (int k = 0; k < exponent; ++k) {
+        int carry = 0;
+        for (int& d : digits) {
+            int product = d * 5 + carry;
+            d = product % 10;
+            carry = product / 10;
+        }
+        if (carry > 0) digits.push_back(carry);
+    }
+    std::string text;
+    for (auto d = digits.rbegin(); d != digits.rend(); ++d) text += static_cast<char>('0' + *d);
+    return text;
+}
+
+TEST(LongNumbers, DigitsFarBehindStillDecideTheRounding) {
+    // 2 to the power -1075 lies halfway between 0 and the smallest double, and goes to 0 (to the even
+    // one); any digit above zero, however far behind, carries it to the smallest double.
+    std::string halfway = digits_of_power_of_five(1075);  // times ten to the power -1075
+    std::string zeros(1000, '0');
+    struct {
+        std::string typed;
+        double value;
+    } cases[] = {
+        {halfway + "e-1075", 0.0},
+        {halfway + zeros + "e-" + std::to_string(1075 + zeros.size()), 0.0},
+        {halfway + zeros + "1e-" + std::to_string(1076 + zeros.size()), std::numeric_limits<double>::denorm_min()},
+        {"0." + std::string(1075 - halfway.size(), '0') + halfway + zeros + "1", std::numeric_limits<double>::denorm_min()},
+        {"0." + std::string(1075 - halfway.size(), '0') + halfway + zeros, 0.0},
+    };
+    for (const auto& c : cases) {
+        test_console::reset(c.typed + "\n");
+        double value = -1;
+        ASSERT_EQ(read_double(value), read_result::ok);
+        EXPECT_EQ(value, c.value) << c.typed.size() << " bytes";
+        EXPECT_EQ(read_char(), '\n');  // the whole number was taken
+    }
+}
 
 TEST(LineReadsState, EndOfInputIsSticky) {
     test_console::reset("1");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -65,6 +66,8 @@ TEST_F(LoginTest, RightPasswordEventByEvent) {
         expected.push_back("key");
         expected.push_back("text *");  // each star is on the screen before the next key is read
     }
+    // The keys are wiped once the password has been checked, before anything more happens.
+    expected.insert(expected.end() - 1, "keys forgotten");
     expected.back() += success.substr(0, success.size() - 1);
     expected.push_back("sleep 1000");
     expected.push_back("clear");
@@ -103,6 +106,19 @@ TEST_F(LoginTest, KeyScripts) {
         EXPECT_EQ(cursor_moves(), c.cursor);
         EXPECT_EQ(test_console::unread_input(), c.unread);
     }
+}
+
+TEST_F(LoginTest, TheRestOfAChineseLastKeyIsWipedWithTheAttempt) {
+    // In a UTF-8 terminal a Chinese character is one key press of two GBK codes: the sixth key takes the
+    // first, and the second must not outlive the attempt, let alone begin the next one.
+    test_console::speak_utf8(true);
+    int status = login(std::string(reinterpret_cast<const char*>(u8"12345中")) + "123456");
+    test_console::speak_utf8(false);
+    EXPECT_EQ(status, -1);
+    std::vector<std::string> trace = event_trace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "keys forgotten"), 2);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "key"), 12);
+    EXPECT_EQ(test_console::unread_input(), "");
 }
 
 TEST_F(LoginTest, EndOfInputEndsTheProgramWithStatusOne) {

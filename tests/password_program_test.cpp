@@ -50,6 +50,20 @@ TEST(PasswordProgram, ANewPasswordOpensAndTheOldOnesNoLonger) {
     EXPECT_FALSE(opens_with(folder, "123456"));
 }
 
+TEST(PasswordProgram, AChineseLastKeyLeavesNothingForTheNextAttempt) {
+    // In a UTF-8 terminal the sixth key press gives two GBK codes; the one the attempt did not take is
+    // wiped with the attempt, so the next attempt begins with its own first key.
+    scratch_folder folder;
+    program_run run = run_program(vandrel, std::string(reinterpret_cast<const char*>(u8"12345中")) + "123456",
+                                  folder.path(), {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(run.status, 0);
+    std::string stars = "******";
+    std::size_t wrong = run.output.find(stars + reinterpret_cast<const char*>(u8"\n     密码错误"));
+    ASSERT_NE(wrong, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(stars + reinterpret_cast<const char*>(u8"\n     登录成功"), wrong), std::string::npos)
+        << run.output;
+}
+
 const std::string first_prompt = "请输入新的六位密码：";
 const std::string second_prompt = "请再输入一次新密码：";
 const std::string rub_out = "\b \b";  // a star taken back

@@ -1,5 +1,7 @@
 #include "console/charset_posix.h"
 
+#include "console/gbk.h"
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -8,37 +10,67 @@ namespace {
 iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
 iconv_t to_gbk = reinterpret_cast<iconv_t>(-1);
 
-// Converts what it can of [in, in + size) into out and returns the bytes of `in` used. A character that has
-// no form in the target becomes '?'. An incomplete character at the end is left unused.
-std::size_t convert(iconv_t cd, const char* in, std::size_t size, char* out, std::size_t out_room, std::size_t& out_used,
-                    std::size_t (*bad_width)(const char*, std::size_t)) {
+enum class stop { finished, out_full, incomplete };
+
+struct conversion {
+    std::size_t in_used;
+    std::size_t out_used;
+    stop why;
+};
+
+// Converts what fits of [in, in + size) into out[0, room). A character that has no form in the target
+// becomes '?', written only where there is room for it: with the buffer full the bad character waits,
+// like any other, for the next call. An incomplete character at the end is left unused.
+conversion convert(iconv_t cd, const char* in, std::size_t size, char* out, std::size_t room,
+                   std::size_t (*bad_width)(const char*, std::size_t)) {
     char* source = const_cast<char*>(in);
     std::size_t source_left = size;
     char* target = out;
-    std::size_t target_left = out_room;
-    while (source_left > 0 && target_left > 0) {
+    std::size_t target_left = room;
+    stop why = stop::finished;
+    while (source_left > 0) {
         if (::iconv(cd, &source, &source_left, &target, &target_left) != static_cast<std::size_t>(-1)) break;
-        if (errno == EILSEQ) {
-            std::size_t skip = bad_width(source, source_left);
-            source += skip;
-            source_left -= skip;
-            *target++ = '?';
-            --target_left;
-        } else {
-            break;  // EINVAL: an incomplete character waits for its rest; E2BIG: the caller goes on
+        if (errno == E2BIG) {
+            why = stop::out_full;
+            break;
         }
+        if (errno == EINVAL) {
+            why = stop::incomplete;
+            break;
+        }
+        if (target_left == 0) {  // a bad character just behind the last one that fitted
+            why = stop::out_full;
+            break;
+        }
+        std::size_t skip = bad_width(source, source_left);
+        source += skip;
+        source_left -= skip;
+        *target++ = '?';
+        --target_left;
     }
-    out_used = static_cast<std::size_t>(target - out);
-    return size - source_left;
+    return {size - source_left, room - target_left, why};
 }
 
 // An unknown two-byte code is one character; a lead byte without a trail byte is one byte alone, so the
 // line end or letter behind it survives.
 std::size_t bad_gbk_width(const char* at, std::size_t left) {
-    unsigned char lead = static_cast<unsigned char>(at[0]);
-    unsigned char trail = left >= 2 ? static_cast<unsigned char>(at[1]) : 0;
-    return (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
+    bool pair = left >= 2 && is_gbk_lead(static_cast<unsigned char>(at[0])) &&
+                is_gbk_trail(static_cast<unsigned char>(at[1]));
+    return pair ? 2 : 1;
 }
+
+// A whole character without a GBK form is one '?'; a broken sequence gives one '?' per byte.
+std::size_t bad_utf8_width(const char* at, std::size_t left) {
+    int follow = utf8_continuations(static_cast<unsigned char>(at[0]));
+    if (follow <= 0 || static_cast<std::size_t>(follow) >= left) return 1;
+    for (int k = 1; k <= follow; ++k)
+        if ((static_cast<unsigned char>(at[k]) & 0xC0) != 0x80) return 1;
+    return static_cast<std::size_t>(follow) + 1;
+}
+
+// A GBK lead byte left over at the end of the last piece, completed by the next one.
+char carried_lead;
+bool carrying;
 
 }  // namespace
 
@@ -50,18 +82,17 @@ int utf8_continuations(unsigned char lead) {
     return -1;
 }
 
-namespace {
-
-// A whole character without a GBK form is one '?'; a broken sequence gives one '?' per byte.
-std::size_t bad_utf8_width(const char* at, std::size_t left) {
-    int follow = utf8_continuations(static_cast<unsigned char>(at[0]));
-    if (follow <= 0 || static_cast<std::size_t>(follow) >= left) return 1;
-    for (int k = 1; k <= follow; ++k)
-        if ((static_cast<unsigned char>(at[k]) & 0xC0) != 0x80) return 1;
-    return static_cast<std::size_t>(follow) + 1;
+bool utf8_piece_takes(unsigned char byte, int& follow, std::size_t length, std::size_t limit) {
+    if (follow > 0 && (byte & 0xC0) == 0x80) {
+        --follow;  // its room was kept when the character began
+        return true;
+    }
+    int continuations = utf8_continuations(byte);
+    if (continuations < 0) continuations = 0;  // a byte alone
+    if (length + 1 + static_cast<std::size_t>(continuations) > limit) return false;
+    follow = continuations;
+    return true;
 }
-
-}  // namespace
 
 bool open_utf8_conversion() {
     if (to_utf8 == reinterpret_cast<iconv_t>(-1)) to_utf8 = ::iconv_open("UTF-8", "GBK");
@@ -69,40 +100,46 @@ bool open_utf8_conversion() {
     return to_utf8 != reinterpret_cast<iconv_t>(-1) && to_gbk != reinterpret_cast<iconv_t>(-1);
 }
 
-// A GBK lead byte left over at the end of the last piece, completed by the next one.
-static char carried_lead;
-static bool carrying;
-
 void gbk_to_utf8(const char* bytes, std::size_t size, void (*sink)(const char*, std::size_t)) {
     char converted[4096];
     if (carrying && size > 0) {
         char pair[2] = {carried_lead, bytes[0]};
-        std::size_t used_out = 0;
-        std::size_t used = convert(to_utf8, pair, 2, converted, sizeof converted, used_out, bad_gbk_width);
-        sink(converted, used_out);
+        conversion c = convert(to_utf8, pair, 2, converted, sizeof converted, bad_gbk_width);
+        if (c.out_used > 0) sink(converted, c.out_used);
         carrying = false;
-        if (used == 2) {  // otherwise the lead stood alone ('?' written) and the byte starts afresh
+        if (c.in_used == 2) {  // otherwise the lead stood alone ('?' written) and the byte starts afresh
             ++bytes;
             --size;
         }
     }
     while (size > 0) {
-        std::size_t used_out = 0;
-        std::size_t used = convert(to_utf8, bytes, size, converted, sizeof converted, used_out, bad_gbk_width);
-        sink(converted, used_out);
-        bytes += used;
-        size -= used;
-        if (used == 0 && used_out == 0) {  // an incomplete last character
+        conversion c = convert(to_utf8, bytes, size, converted, sizeof converted, bad_gbk_width);
+        if (c.out_used > 0) sink(converted, c.out_used);
+        bytes += c.in_used;
+        size -= c.in_used;
+        if (c.why != stop::incomplete) continue;  // finished, or more to come into a fresh buffer
+        if (size == 1) {
             carried_lead = bytes[0];
             carrying = true;
             return;
         }
+        sink("?", 1);  // no longer GBK character is ever incomplete: the byte stands alone
+        ++bytes;
+        --size;
     }
 }
 
-std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out) {
+std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out, std::size_t room) {
     std::size_t written = 0;
-    std::size_t used = convert(to_gbk, in, size, out, size, written, bad_utf8_width);
-    if (used < size) out[written++] = '?';  // a character cut off by the end of the piece
+    while (size > 0 && written < room) {
+        conversion c = convert(to_gbk, in, size, out + written, room - written, bad_utf8_width);
+        in += c.in_used;
+        size -= c.in_used;
+        written += c.out_used;
+        if (c.why == stop::out_full) break;
+        if (c.why == stop::incomplete) {
+            for (; size > 0 && written < room; --size) out[written++] = '?';  // a character cut off at the end
+        }
+    }
     return written;
 }

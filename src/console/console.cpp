@@ -2,6 +2,7 @@
 #include "console/console.h"
 
 #include "console/console_reset.h"
+#include "console/gbk.h"
 #include "console/platform.h"
 
 #include <algorithm>
@@ -62,6 +63,33 @@ bool fetch() {
     return true;
 }
 
+// A key read comes after the current line: the rest of the line is fetched first, so that the key is
+// the next byte typed after the line end, never a byte of the line. What the buffer cannot hold of a
+// line longer than it is passed over; what it holds (and the line end) stays pending for the next read.
+void finish_line() {
+    if (line_complete) return;
+    std::memmove(line, line + line_start, pending());
+    line_end = pending();
+    line_start = 0;
+    bool cut = false;
+    bool line_end_seen = false;
+    while (!line_end_seen) {
+        char piece[256];
+        std::size_t got = platform::read_line(piece, sizeof piece);
+        if (got == 0) {
+            ended = true;
+            break;
+        }
+        line_end_seen = piece[got - 1] == '\n';
+        std::size_t keep = std::min(got, line_capacity - line_end);
+        std::memcpy(line + line_end, piece, keep);
+        line_end += keep;
+        cut = cut || keep < got;
+    }
+    line_complete = true;
+    if (cut && line_end_seen) line[line_end - 1] = '\n';  // the line kept cut, but still a line
+}
+
 // The byte `ahead` places past the read position within the current line, or end_of_input when the line
 // (or the input) ends before it. With ahead 0 and the line taken whole, it waits for the next line.
 int peek(std::size_t ahead) {
@@ -76,8 +104,6 @@ void take(std::size_t bytes) { line_start += bytes; }
 
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_gbk_lead(int c) { return c >= 0x81 && c <= 0xFE; }
-bool is_gbk_trail(int c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 // Skips blanks and line ends, waiting for further lines as needed. False at end of input.
 bool skip_blanks() {
@@ -89,16 +115,13 @@ bool skip_blanks() {
     }
 }
 
-// Digits from the read position on, taken; the count of them.
+// Digits from the read position on, taken one by one.
 template <typename Each>
-int take_digits(Each each) {
-    int digits = 0;
+void take_digits(Each each) {
     for (int c = peek(0); is_digit(c); c = peek(0)) {
         each(c);
         take(1);
-        ++digits;
     }
-    return digits;
 }
 
 }  // namespace
@@ -170,6 +193,7 @@ void set_color(const char* code) {
 }
 
 void wait_for_key() {
+    finish_line();
     out_flush();
     platform::wait_for_key();
 }
@@ -192,11 +216,14 @@ void console_exit(int status) {
 // --- keys ---------------------------------------------------------------------------------------------------
 
 int get_key() {
+    finish_line();
     out_flush();
     int key = platform::read_key();
     if (key == end_of_input) ended = true;
     return key;
 }
+
+void forget_typed_keys() { platform::forget_typed_keys(); }
 
 // --- line reads ---------------------------------------------------------------------------------------------
 
@@ -242,24 +269,46 @@ read_result read_double(double& value) {
     bool starts = is_digit(peek(sign)) || (peek(sign) == '.' && is_digit(peek(sign + 1)));
     if (!starts) return read_result::no_number;
 
-    // The digits kept are enough for every double; integer digits past them still count in the exponent.
-    char text[512];
+    // The number goes to strtod as its significant digits and one exponent, so that a number of any
+    // length reads as its value: leading zeros only move the exponent, and of the digits past the most
+    // that can decide a double's rounding (767) only whether one of them was not zero counts.
+    constexpr std::size_t most_digits = 800;
+    char text[most_digits + 32];
     std::size_t length = 0;
-    long long extra_exponent = 0;
-    auto keep = [&](int c) {
-        if (length < 400) text[length++] = static_cast<char>(c);
-        else return false;
-        return true;
-    };
-    if (sign == 1) keep(peek(0));
+    std::size_t digits = 0;
+    bool dropped_nonzero = false;
+    long long shift = 0;  // the value is the digits kept times ten to this
+    if (peek(0) == '-') text[length++] = '-';
     take(sign);
     take_digits([&](int digit) {
-        if (!keep(digit)) ++extra_exponent;
+        if (digits == 0 && digit == '0') return;
+        if (digits < most_digits) {
+            text[length++] = static_cast<char>(digit);
+            ++digits;
+        } else {
+            ++shift;
+            dropped_nonzero = dropped_nonzero || digit != '0';
+        }
     });
     if (peek(0) == '.') {
-        keep('.');
         take(1);
-        take_digits([&](int digit) { keep(digit); });
+        take_digits([&](int digit) {
+            if (digits == 0 && digit == '0') {
+                --shift;
+            } else if (digits < most_digits) {
+                text[length++] = static_cast<char>(digit);
+                ++digits;
+                --shift;
+            } else {
+                dropped_nonzero = dropped_nonzero || digit != '0';
+            }
+        });
+    }
+    if (digits == 0) {
+        text[length++] = '0';
+    } else if (dropped_nonzero) {
+        text[length++] = '1';  // below every digit that decides the rounding: only says "a little more"
+        --shift;
     }
     long long exponent = 0;
     int e = peek(0);
@@ -268,13 +317,15 @@ read_result read_double(double& value) {
         if (is_digit(peek(1 + exponent_sign))) {
             bool negative_exponent = peek(1) == '-';
             take(1 + exponent_sign);
-            take_digits([&](int digit) {
-                if (exponent < 100000) exponent = exponent * 10 + (digit - '0');
+            take_digits([&](int digit) {  // held where no length of typing could bring the value back
+                if (exponent < 100000000000000000LL) exponent = exponent * 10 + (digit - '0');
             });
             if (negative_exponent) exponent = -exponent;
         }
     }
-    std::snprintf(text + length, sizeof text - length, "e%lld", exponent + extra_exponent);
+    // Past this every value is 0 or infinite either way.
+    long long scale = std::clamp<long long>(shift + exponent, -100000000, 100000000);
+    std::snprintf(text + length, sizeof text - length, "e%lld", scale);
     value = std::strtod(text, nullptr);
     return read_result::ok;
 }

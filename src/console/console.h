@@ -8,6 +8,9 @@
 // Line reads take standard input one line at a time and never read ahead past a line end; what a read
 // leaves of a line stays pending for the next line read. Key reads take the next key from the keyboard
 // (off a terminal: the next byte of standard input after the current line), never from a pending line.
+// Memory stays bounded whatever the length of a line: tokens and numbers of any length are read whole, and
+// when a key read comes amid a line longer than the line buffer (4096 bytes), what does not fit of that
+// line is passed over and the rest stays pending, still ended by its line end.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +48,10 @@ void goto_xy(int x, int y);          // zero-based column x, row y
 // One key press, no echo, no Enter needed: 0..255, Enter 13. An arrow or function key gives two codes,
 // 224 or 0 first, then the key's scan code. end_of_input when no key can come any more.
 int get_key();
+
+// Wipes what the console still holds of the keys read so far, the codes of a key press not yet handed out
+// included (they are dropped): for once the keys of a password have been used.
+void forget_typed_keys();
 
 // --- line reads -------------------------------------------------------------------------------------------
 enum class read_result { ok, no_number, end };

@@ -1,6 +1,7 @@
 #include "console/password_keys.h"
 
 #include "console/console.h"
+#include "console/wipe.h"
 
 bool read_password_keys(std::span<char> keys, int most) {
     int typed = 0;
@@ -20,6 +21,6 @@ bool read_password_keys(std::span<char> keys, int most) {
 }
 
 void forget_keys(std::span<char> keys) {
-    volatile char* bytes = keys.data();
-    for (std::size_t k = 0; k < keys.size(); ++k) bytes[k] = '\0';
+    wipe_bytes(keys.data(), keys.size());
+    forget_typed_keys();
 }

@@ -9,5 +9,6 @@
 // them. False when input ended before the entry did.
 bool read_password_keys(std::span<char> keys, int most);
 
-// Overwrites a buffer that held typed keys, in a way the compiler may not leave out.
+// Overwrites a buffer that held typed keys, in a way the compiler may not leave out, and whatever the
+// console still holds of them.
 void forget_keys(std::span<char> keys);

@@ -22,6 +22,10 @@ std::size_t read_line(char* buffer, std::size_t capacity);
 // One key code 0..255 without echo, or -1 at end of input.
 int read_key();
 
+// Wipes whatever the platform still holds of the keys read so far (the codes of a key press not yet
+// handed out among them): called once the keys of a password have been used.
+void forget_typed_keys();
+
 void clear_screen();
 void set_colors(int background, int foreground);  // legacy console palette indexes 0..15
 void move_cursor(int x, int y);

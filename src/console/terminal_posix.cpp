@@ -4,6 +4,7 @@
 #include "console/byte_line.h"
 #include "console/charset_posix.h"
 #include "console/key_sequence.h"
+#include "console/wipe.h"
 
 #include <cerrno>
 #include <clocale>
@@ -135,8 +136,16 @@ public:
 
 // --- input ----------------------------------------------------------------------------------------------------
 
+// A byte read that belongs to the next piece of input: the first byte of a character that did not fit.
+int held_byte = -1;
+
 // One byte of standard input, or -1 at its end. within_ms >= 0: -1 also when nothing comes in that time.
 int read_byte(int within_ms = -1) {
+    if (held_byte >= 0) {
+        int byte = held_byte;
+        held_byte = -1;
+        return byte;
+    }
     if (input_closed) return -1;
     if (within_ms >= 0) {
         pollfd wait{STDIN_FILENO, POLLIN, 0};
@@ -168,17 +177,10 @@ void queue(const unsigned char* codes, int size) {
 
 // The rest of a UTF-8 character typed as one key, converted to GBK codes.
 void queue_character(unsigned char lead) {
-    char raw[4] = {static_cast<char>(lead)};
-    int length = 1;
-    int follow = utf8_continuations(lead);
-    for (int k = 0; k < follow; ++k) {
-        int next = read_byte();
-        if (next < 0) break;
-        raw[length++] = static_cast<char>(next);
-    }
     char gbk[4];
-    std::size_t size = utf8_to_gbk(raw, static_cast<std::size_t>(length), gbk);
+    std::size_t size = read_utf8_key(lead, [] { return read_byte(); }, gbk);
     queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(size));
+    wipe_bytes(gbk, sizeof gbk);
 }
 
 // An escape sequence after Esc, as the two codes of the console's key, or a lone Esc.
@@ -203,6 +205,8 @@ void queue_escape() {
     unsigned char codes[2];
     int size = decode_key_sequence(std::string_view(sequence, static_cast<std::size_t>(length)), codes);
     queue(codes, size);
+    wipe_bytes(sequence, sizeof sequence);  // an arrow key may be a password key too
+    wipe_bytes(codes, sizeof codes);
 }
 
 }  // namespace
@@ -235,26 +239,7 @@ void write_out(const char* bytes, std::size_t size) {
 
 std::size_t read_line(char* buffer, std::size_t capacity) {
     if (!utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_byte(); });
-    // UTF-8 is never shorter than its GBK form, so a raw piece of `capacity` bytes fits once converted.
-    // The piece ends on a whole character.
-    char raw[4096];
-    std::size_t limit = capacity < sizeof raw ? capacity : sizeof raw;
-    std::size_t length = 0;
-    int follow = 0;
-    while (length < limit) {
-        if (follow == 0 && length + 4 > limit) break;
-        int byte = read_byte();
-        if (byte < 0) break;
-        raw[length++] = static_cast<char>(byte);
-        if (follow > 0 && (byte & 0xC0) == 0x80) {
-            --follow;
-        } else {
-            int continuations = utf8_continuations(static_cast<unsigned char>(byte));
-            follow = continuations > 0 ? continuations : 0;
-        }
-        if (byte == '\n') break;
-    }
-    return utf8_to_gbk(raw, length, buffer);
+    return read_utf8_line_piece(buffer, capacity, [] { return read_byte(); }, [](int byte) { held_byte = byte; });
 }
 
 int read_key() {
@@ -273,6 +258,12 @@ int read_key() {
         return byte;
     }
     return queued_keys[queued_next++];
+}
+
+void forget_typed_keys() {
+    wipe_bytes(queued_keys, sizeof queued_keys);
+    queued_count = 0;
+    queued_next = 0;
 }
 
 void clear_screen() {

@@ -6,6 +6,7 @@
 #include "console/platform.h"
 
 #include "console/byte_line.h"
+#include "console/gbk.h"
 
 #include <windows.h>
 
@@ -15,8 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr UINT gbk_code_page = 936;
 
 HANDLE output_handle = INVALID_HANDLE_VALUE;
 HANDLE input_handle = INVALID_HANDLE_VALUE;
@@ -28,9 +27,6 @@ bool is_console(HANDLE handle) {
     DWORD mode;
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
-
-bool is_gbk_lead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-bool is_gbk_trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
 
 // --- output -------------------------------------------------------------------------------------------------
 
@@ -226,6 +222,9 @@ int read_key() {
     if (!input_is_console) return read_byte();
     return _getch() & 0xFF;
 }
+
+// _getch hands out both codes of a key press itself; this layer keeps no keys of its own.
+void forget_typed_keys() {}
 
 void clear_screen() {
     if (output_is_console) std::system("cls");

@@ -1,6 +1,6 @@
 // The scripted console's events as short readable lines, adjacent texts joined, so a test can set out a
 // whole screen sequence in order: "sleep 200", "colour 0 10", "text ...", "clear", "cursor 5 3", "key",
-// "line", "pause", "exit 1".
+// "line", "keys forgotten", "pause", "exit 1".
 #pragma once
 
 #include "support/test_console.h"
@@ -24,6 +24,7 @@ inline std::vector<std::string> event_trace() {
         case event::sleep: trace.push_back("sleep " + std::to_string(e.a)); break;
         case event::key_read: trace.push_back("key"); break;
         case event::line_read: trace.push_back("line"); break;
+        case event::keys_forgotten: trace.push_back("keys forgotten"); break;
         case event::exit: trace.push_back("exit " + std::to_string(e.a)); break;
         }
     }

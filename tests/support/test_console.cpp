@@ -1,5 +1,6 @@
 #include "support/test_console.h"
 
+#include "console/charset_posix.h"
 #include "console/console.h"
 #include "console/console_reset.h"
 #include "console/platform.h"
@@ -12,10 +13,27 @@ std::string script;
 std::size_t position;
 std::vector<test_console::event> recorded;
 void (*input_check)();
+bool utf8;
+int held_byte = -1;              // a byte of a UTF-8 character that begins the next line piece
+unsigned char queued_codes[4];  // the GBK codes of a key press not yet handed out
+std::size_t queued_count;
+std::size_t queued_next;
+
+int next_byte() {
+    if (held_byte >= 0) {
+        int byte = held_byte;
+        held_byte = -1;
+        return byte;
+    }
+    if (position >= script.size()) return -1;
+    return static_cast<unsigned char>(script[position++]);
+}
 
 void record(test_console::event::kind_t kind, std::string text = {}, int a = 0, int b = 0) {
     recorded.push_back({kind, std::move(text), a, b});
 }
+
+void record_text(const char* bytes, std::size_t size) { record(test_console::event::text, std::string(bytes, size)); }
 
 }  // namespace
 
@@ -26,6 +44,8 @@ void reset(std::string_view input) {
     script.assign(input);
     position = 0;
     recorded.clear();
+    held_byte = -1;
+    queued_count = queued_next = 0;
 }
 
 const std::vector<event>& events() { return recorded; }
@@ -48,6 +68,11 @@ int slept_ms() {
 
 std::string_view unread_input() { return std::string_view(script).substr(position); }
 
+void speak_utf8(bool on) {
+    if (on && !open_utf8_conversion()) throw program_ended{-1};  // no conversion to test with
+    utf8 = on;
+}
+
 void on_each_input(void (*check)()) { input_check = check; }
 
 }  // namespace test_console
@@ -56,25 +81,42 @@ namespace platform {
 
 void start() {}
 
-void write_out(const char* bytes, std::size_t size) { record(test_console::event::text, std::string(bytes, size)); }
+void write_out(const char* bytes, std::size_t size) {
+    if (utf8) gbk_to_utf8(bytes, size, record_text);
+    else record_text(bytes, size);
+}
 
 std::size_t read_line(char* buffer, std::size_t capacity) {
     if (input_check != nullptr) input_check();
     record(test_console::event::line_read);
+    if (utf8) return read_utf8_line_piece(buffer, capacity, next_byte, [](int byte) { held_byte = byte; });
     std::size_t length = 0;
-    while (length < capacity && position < script.size()) {
-        char c = script[position++];
-        buffer[length++] = c;
+    while (length < capacity) {
+        int c = next_byte();
+        if (c < 0) break;
+        buffer[length++] = static_cast<char>(c);
         if (c == '\n') break;
     }
     return length;
 }
 
 int read_key() {
+    if (queued_next < queued_count) return queued_codes[queued_next++];
     if (input_check != nullptr) input_check();
     record(test_console::event::key_read);
-    if (position >= script.size()) return -1;
-    return static_cast<unsigned char>(script[position++]);
+    int byte = next_byte();
+    if (!utf8 || byte < 0x80) return byte;
+    char codes[4];
+    queued_count = read_utf8_key(static_cast<unsigned char>(byte), next_byte, codes);
+    std::memcpy(queued_codes, codes, queued_count);
+    queued_next = 1;
+    return queued_codes[0];
+}
+
+void forget_typed_keys() {
+    record(test_console::event::keys_forgotten);
+    std::memset(queued_codes, 0, sizeof queued_codes);
+    queued_count = queued_next = 0;
 }
 
 void clear_screen() { record(test_console::event::clear); }
@@ -87,6 +129,7 @@ void wait_for_key() {
     record(test_console::event::pause);
     write_out(pause_prompt.data(), pause_prompt.size());
     read_key();
+    queued_next = queued_count;  // the pause takes the whole key press
     write_out("\n", 1);
 }
 

@@ -10,7 +10,7 @@
 namespace test_console {
 
 struct event {
-    enum kind_t { text, clear, colour, cursor, pause, sleep, key_read, line_read, exit } kind;
+    enum kind_t { text, clear, colour, cursor, pause, sleep, key_read, line_read, keys_forgotten, exit } kind;
     std::string bytes;  // text: the bytes written
     int a = 0;         // colour: background; cursor: x; sleep: milliseconds; exit: status
     int b = 0;         // colour: foreground; cursor: y
@@ -35,6 +35,11 @@ int slept_ms();
 
 // The input not yet taken.
 std::string_view unread_input();
+
+// Makes the console speak UTF-8, as the terminal layer does in a UTF-8 locale, through the same conversion:
+// what the program writes is recorded as UTF-8, and the input is typed UTF-8 that the program reads as
+// GBK. Off by default; reset() keeps it.
+void speak_utf8(bool on);
 
 // Runs `check` each time the program asks for a key or a line, before it is served: the program's state
 // between two inputs. nullptr runs nothing; reset() keeps it.
