@@ -38,6 +38,17 @@ void empty_scratch_folder() {
         std::filesystem::remove_all(entry.path(), ignored);
 }
 
+bool folder_holds_only(std::initializer_list<const char*> names) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        std::string name = entry.path().filename().string();
+        bool named = false;
+        for (const char* allowed : names) named = named || name == allowed;
+        if (!named) return false;
+    }
+    return true;
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static std::vector<std::string> arguments;
     static std::vector<char*> pointers;

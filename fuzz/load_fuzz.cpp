@@ -1,10 +1,10 @@
 // `load` over arbitrary data files, then the listing, title searches, a save and a second load.
 //
-// The table must hold the file's whole records (at most the table's capacity), each field as stored, every
-// text ended within its field; nothing past the records read may change. The listing shows exactly the live
-// books, a title search finds the first live book of that title, and neither changes the table. The save
-// must write the records back, 112 bytes each, with zero padding, and loading that file must give the same
-// table again.
+// A file of more records than the table holds is refused whole. Otherwise the table must hold the file's
+// whole records, each field as stored, every text ended within its field; nothing past the records read
+// may change. The listing shows exactly the live books, a title search finds the first live book of that
+// title, and neither changes the table. The save must write the records back, 112 bytes each, with zero
+// padding, and loading that file must give the same table again.
 #include "fuzz_support.h"
 #include "store_invariants.h"
 
@@ -26,8 +26,8 @@
 namespace {
 
 void check_loaded(const std::string& file) {
-    std::size_t expected = std::min(file.size() / record_image_size, static_cast<std::size_t>(table_capacity()));
-    check(count == static_cast<int>(expected), "count is not the number of whole records, up to the capacity");
+    std::size_t expected = file.size() / record_image_size;
+    check(count == static_cast<int>(expected), "count is not the number of whole records");
     for (std::size_t k = 0; k < expected; ++k)
         check(same_book(info[k + 1], stored_book(file, k)), "a loaded record differs from the file's");
     check_untouched_above(count);
@@ -70,11 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     enter_scratch_folder();
     empty_scratch_folder();
     std::string file(reinterpret_cast<const char*>(data), size);
-    write_file_bytes(data_file_name, file);
+    write_file_bytes(default_data_file_name, file);
 
     test_console::reset("");
     clear_book_table();
-    load();
+    catalogue_load loaded_file = load_catalogue();
+    check(test_console::output().empty(), "loading printed something");
+    if (file.size() / record_image_size > static_cast<std::size_t>(table_capacity())) {
+        // Refused whole: nothing loaded, the file as it was.
+        check(loaded_file.error == file_error::too_large && count == 0, "a file longer than the table was loaded");
+        check(loaded_file.records == file.size() / record_image_size, "the refusal does not count the records");
+        check(read_file_bytes(default_data_file_name) == file, "a refused file was changed");
+        return 0;
+    }
+    check(loaded_file.error == file_error::none, "a file of bytes was not loaded");
     check_loaded(file);
     check_table_sound();
     check_listing_and_search();
@@ -84,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     save(count);
     out_flush();
     check(test_console::output().empty(), "a save of a loadable table failed");
-    std::string saved = read_file_bytes(data_file_name);
+    std::string saved = read_file_bytes(default_data_file_name);
     check(saved.size() == static_cast<std::size_t>(count) * record_image_size, "the saved file is not count records");
     check_file_sound(saved);
-    check(!file_exists(std::string(data_file_name) + ".tmp"), "a save left its temporary file");
+    check(folder_holds_only({default_data_file_name}), "a save left its temporary file");
 
     check_reload_gives(loaded);
     return 0;

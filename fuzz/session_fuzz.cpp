@@ -31,8 +31,6 @@ int ostrel_main();
 
 namespace {
 
-const std::string temporary_file = std::string(data_file_name) + ".tmp";
-
 // The password setting of every session: "123456" hashed by the same method as a fresh installation's,
 // at its lowest cost, so that a login takes a millisecond or two instead of tens.
 constexpr const char password_setting[] = "$y$j75$/lmo9Sl2.8O.M8icjFthe1$inKGe9Q/Lr4c/gwL9XaZNzBoUnjRZ3VYdX2/dLQHaD1\n";
@@ -104,7 +102,7 @@ std::vector<book_information> last_saved;  // the table's slots of the last save
 
 file_identity identity_of_data_file() {
     struct stat status {};
-    if (::stat(data_file_name, &status) != 0) return {};
+    if (::stat(default_data_file_name, &status) != 0) return {};
     return {status.st_ino, status.st_size, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
 }
 
@@ -125,12 +123,13 @@ void check_between_inputs() {
     lowest_count = count;
     check_untouched_above(count);
     check_flags_zero(count);
-    check(!file_exists(temporary_file), "a temporary file stays beside the data file");
+    check(folder_holds_only({default_data_file_name, "bookinformation.lock", "vandrel.passwd"}),
+          "a temporary file stays beside the data file");
 
     file_identity now = identity_of_data_file();
     if (now == last_seen) return;
     last_seen = now;
-    std::string file = read_file_bytes(data_file_name);
+    std::string file = read_file_bytes(default_data_file_name);
     check_file_sound(file, true);
     check_save(file);
 }
@@ -146,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool second_edition = (data[0] & 8) != 0;
     bool type_password = (data[0] & 4) == 0 && !second_edition;
     std::string start = starting_file(choice);
-    if (!start.empty()) write_file_bytes(data_file_name, start);
+    if (!start.empty()) write_file_bytes(default_data_file_name, start);
     write_file_bytes("vandrel.passwd", password_setting);
     std::string typed = type_password ? "123456" : "";
     typed.append(reinterpret_cast<const char*>(data + 1), size - 1);

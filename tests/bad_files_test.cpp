@@ -1,4 +1,4 @@
-// Data files the program never wrote: too short, cut inside a record, longer than the table, texts
+// Data files the program never wrote: too short, cut inside a record, as full as the table, texts
 // without their zero byte, odd flags. Each is loaded, listed, searched, sorted and saved by the store's
 // rules, and (in the sanitized build) without a byte read or written out of bounds.
 #include "console/console.h"
@@ -69,7 +69,7 @@ std::vector<bad_file> bad_files() {
         {"empty", {}, ""},
         {"one_byte", {}, "\x01"},
         {"partial_last_record", {{"First", "A", 3}, {"Second", "B", 1}}, image_of({"Third", "C", 2}).substr(0, 111)},
-        {"a_thousand_records", numbered(1000), ""},
+        {"the_fullest_table", numbered(999), image_of({"Partial", "P", 1}).substr(0, 60)},
         {"unterminated_texts",
          {{long_text, long_text, 5, long_text, long_text}, {"红楼梦红楼梦红楼梦红楼梦", "曹雪芹", 4}, {"Plain", "A", 6}},
          ""},
@@ -88,7 +88,7 @@ protected:
         fresh_catalogue::SetUp();
         const bad_file& file = GetParam();
         write_file_bytes("bookinformation", file_of(file.records) + file.tail);
-        for (std::size_t k = 0; k < file.records.size() && k < 999; ++k) loaded_.push_back(file.records[k]);
+        for (std::size_t k = 0; k < file.records.size(); ++k) loaded_.push_back(file.records[k]);
         for (std::size_t k = 0; k < loaded_.size(); ++k)
             if (loaded_[k].flag3 == 1) live_.push_back(static_cast<int>(k + 1));
         load();

@@ -235,12 +235,13 @@ TEST_F(Edition, BrinnetKeepsTheBooksTypedWholeWhenTheInputEnds) {
 }
 
 TEST_F(Edition, BrinnetSaysSoWhenItsFileCannotBeWrittenAndGoesOn) {
-    // A folder where the save's temporary file would go makes every write of the file fail.
-    std::filesystem::create_directory(folder_.file(prototype_file + ".tmp"));
-    std::vector<std::string> shown = screens(start(brinnet, "1" "1\n" + typed(alpha) + "2k").output);
-    EXPECT_NE(shown[3].find("保存失败：无法写入数据文件，图书信息仍在内存中。\n"), std::string::npos);
+    // A folder that is not empty cannot be replaced by the saved file.
+    std::filesystem::create_directories(folder_.file(prototype_file + "/inside"));
+    std::vector<std::string> shown = screens(start(brinnet, "1" "1\n" + typed(alpha) + "x" "2k").output);
+    // The line stays until a key is pressed, before the menu clears the screen.
+    EXPECT_TRUE(shown[3].ends_with("保存失败：无法写入数据文件，图书信息仍在内存中。\n" + pause_text)) << shown[3];
     EXPECT_EQ(shown[5], prototype_listing({alpha}));  // the book stays in the catalogue
-    EXPECT_FALSE(exists(prototype_file));
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.file(prototype_file + "/inside")));
 }
 
 TEST_F(Edition, BrinnetStartsEmptyWhateverItsFileHolds) {

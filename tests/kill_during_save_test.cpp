@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <ctime>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -68,12 +69,26 @@ int finish(const started& run, int& status) {
     return std::stoi(reports.substr(start, end - start));
 }
 
-// Every file of the folder but the data file and the save's temporary file.
+bool is_temporary_name(const std::string& name) {
+    const std::string marker = "bookinformation.save-";
+    return name.starts_with(marker) && name.size() == marker.size() + 6;
+}
+
+// The temporary files in the folder: what killed saves left.
+std::vector<std::string> temporaries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (is_temporary_name(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Every file of the folder but the data file, its lock file and the saves' temporary files.
 std::vector<std::string> strangers(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        if (name != "bookinformation" && name != "bookinformation.tmp") names.push_back(name);
+        if (name != "bookinformation" && name != "bookinformation.lock" && !is_temporary_name(name))
+            names.push_back(name);
     }
     return names;
 }
@@ -81,7 +96,6 @@ std::vector<std::string> strangers(const std::string& folder) {
 TEST(KillDuringSave, TheDataFileIsAlwaysTheOldOrTheNewContent) {
     scratch_folder folder;
     const std::string data_file = folder.file("bookinformation");
-    const std::string temporary = folder.file("bookinformation.tmp");
 
     // How long twenty saves take, start included: the kills fall anywhere in such a stretch.
     long began = now_us();
@@ -117,20 +131,22 @@ TEST(KillDuringSave, TheDataFileIsAlwaysTheOldOrTheNewContent) {
                 << " bytes) is neither generation " << previous << " nor the next; seed " << seed;
             on_disk = previous;
         }
-        if (file_exists(temporary)) ++killed_mid_save;
+        // Each start clears what the kill before it left, so there is never more than one.
+        std::vector<std::string> left = temporaries(folder.path());
+        ASSERT_LE(left.size(), 1u) << "kill " << kill_number << ": the temporary files of earlier kills stayed";
+        if (!left.empty()) ++killed_mid_save;
         ASSERT_TRUE(strangers(folder.path()).empty()) << "kill " << kill_number << " left " << strangers(folder.path())[0];
     }
     std::printf("%d kills (seed %u): %d left a temporary file, %d fell after a rename and before its report\n", kills,
                 seed, killed_mid_save, new_content);
     EXPECT_GT(killed_mid_save, 0) << "no kill fell inside a save";
 
-    // A later start reads only the data file, whatever temporary file a kill left; its first save
-    // takes the temporary file's place.
+    // A later start reads only the data file, whatever temporary file a kill left, and removes that file.
     int last = finish(start_saver(folder.path(), 1), status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the last start found no whole data file";
     EXPECT_EQ(last, on_disk + 1);
     EXPECT_TRUE(read_file_bytes(data_file) == generation_file(on_disk + 1));
-    EXPECT_FALSE(file_exists(temporary));
+    EXPECT_TRUE(temporaries(folder.path()).empty());
 }
 
 }  // namespace

@@ -26,10 +26,12 @@ const std::string failure = "\n     密码错误，请重新输入:\n";
 // Every case runs in a folder of its own, where the setting file is what the case makes of it.
 class LoginTest : public in_scratch_folder {
 protected:
-    // Runs Login on the typed keys; the exit status when it ended the program, -1 when it returned.
+    // Loads the setting as the program's start does, then runs Login on the typed keys; the exit status
+    // when it ended the program, -1 when it returned.
     static int login(const std::string& keys) {
         test_console::reset(keys);
         try {
+            load_password_setting_or_exit();
             Login();
         } catch (const test_console::program_ended& ended) {
             return ended.status;
@@ -144,8 +146,8 @@ TEST_F(LoginTest, AnUnusableSettingFileStopsBeforeTheScreen) {
          "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n"},
         {"empty", [] { write_file_bytes(password_file_name, ""); },
          "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n"},
-        {"cannot be opened", [] { std::filesystem::create_symlink(password_file_name, password_file_name); },
-         "无法读取密码设置文件 vandrel.passwd，程序结束。\n"},
+        {"a link to itself", [] { std::filesystem::create_symlink(password_file_name, password_file_name); },
+         "密码设置文件 vandrel.passwd 不是普通文件，程序结束。\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +161,7 @@ TEST_F(LoginTest, AnUnusableSettingFileStopsBeforeTheScreen) {
 
 TEST_F(LoginTest, TheMenuComesUpInTheWelcomesLastColours) {
     test_console::reset("123456");
+    ASSERT_EQ(load_password_setting(), setting_state::ready);
     welcome();
     Login();
     menu();

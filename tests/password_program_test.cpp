@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -39,7 +40,6 @@ TEST(PasswordProgram, ANewPasswordOpensAndTheOldOnesNoLonger) {
     struct stat status {};
     ASSERT_EQ(stat(folder.file(setting_file).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    EXPECT_FALSE(file_exists(folder.file(setting_file + ".tmp")));
 
     EXPECT_TRUE(opens_with(folder, "654321"));
     EXPECT_FALSE(opens_with(folder, "123456"));
@@ -64,19 +64,55 @@ TEST(PasswordProgram, AChineseLastKeyLeavesNothingForTheNextAttempt) {
         << run.output;
 }
 
+const std::string first_prompt = "请输入新的六位密码：";
+const std::string second_prompt = "请再输入一次新密码：";
+const std::string rub_out = "\b \b";  // a star taken back
+
+TEST(PasswordProgram, SixPrintableCharactersWithBackspaceAndThreeTries) {
+    struct {
+        const char* name;
+        std::string keys;
+        std::string password;  // what then opens vandrel
+        std::string output;
+    } cases[] = {
+        {"Backspace takes the last one back", "654320\x7f" "1\r" "654320\b1\r", "654321",
+         first_prompt + "******" + rub_out + "*\n" + second_prompt + "******" + rub_out + "*\n"},
+        {"a seventh key is refused", "abc123X\r" "abc123\r", "abc123",
+         first_prompt + "******\a\n" + second_prompt + "******\n"},
+        {"other keys are refused, a blank is a character", "\x1b" "1\t2\x04" "3\x01" "4 5~\r" "1234 5\r", "1234 5",
+         first_prompt + "\a*\a*\a*\a***\a\n" + second_prompt + "******\n"},
+        {"an arrow key is refused whole", std::string("\xe0" "H" "a1b2c3\r" "a1b2c3\r"), "a1b2c3",
+         first_prompt + "\a******\n" + second_prompt + "******\n"},
+        {"a mismatch, then the same twice", "111111\r222222\r" "333333\r333333\r", "333333",
+         first_prompt + "******\n" + second_prompt + "******\n两次输入的密码不一致，请重新输入。\n" + first_prompt +
+             "******\n" + second_prompt + "******\n"},
+        {"too short, then right", "12345\r" "\r" "654321\n654321\n", "654321",
+         first_prompt + "*****\n密码必须是六位，请重新输入。\n" + first_prompt + "\n密码必须是六位，请重新输入。\n" +
+             first_prompt + "******\n" + second_prompt + "******\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_folder folder;
+        program_run run = run_program(passwd, c.keys, folder.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, c.output + "密码已修改。\n");
+        EXPECT_TRUE(opens_with(folder, c.password));
+    }
+}
+
 TEST(PasswordProgram, RefusesAndWritesNothing) {
     struct {
         const char* name;
         std::string keys;
-        std::string last_line;
+        std::string last_lines;
     } cases[] = {
-        {"five keys", "12345\r", "密码必须是六位，密码未修改。\n"},
-        {"seven keys", "1234567\r1234567\r", "密码必须是六位，密码未修改。\n"},
-        {"Enter alone", "\r", "密码必须是六位，密码未修改。\n"},
-        {"a mismatch", "654321\r654322\r", "两次输入的密码不一致，密码未修改。\n"},
-        {"the second too short", "654321\r65432\r", "两次输入的密码不一致，密码未修改。\n"},
-        {"input ends in the first", "654", "输入已结束，密码未修改。\n"},
-        {"input ends in the second", "654321\r654321", "输入已结束，密码未修改。\n"},
+        {"three short tries", "12345\r\r1\r", first_prompt + "*\n密码必须是六位，密码未修改。\n"},
+        {"three mismatches", "654321\r654322\r" "654321\r654322\r" "654321\r65432\r",
+         first_prompt + "******\n" + second_prompt + "*****\n两次输入的密码不一致，密码未修改。\n"},
+        {"input ends after a short try", "12345\r", "请重新输入。\n" + first_prompt + "\n输入已结束，密码未修改。\n"},
+        {"input ends in the first", "654", first_prompt + "***\n输入已结束，密码未修改。\n"},
+        {"input ends in the second", "654321\r654321", second_prompt + "******\n输入已结束，密码未修改。\n"},
+        {"input ends after Backspace", "654321\x7f", "*****" + rub_out + "\n输入已结束，密码未修改。\n"},
     };
     for (bool had_setting : {false, true}) {
         for (const auto& c : cases) {
@@ -88,12 +124,15 @@ TEST(PasswordProgram, RefusesAndWritesNothing) {
             std::string before = had_setting ? read_file_bytes(folder.file(setting_file)) : "";
             program_run run = run_program(passwd, c.keys, folder.path());
             EXPECT_EQ(run.status, 1);
-            EXPECT_TRUE(run.output.ends_with(c.last_line)) << run.output;
+            EXPECT_TRUE(run.output.ends_with(c.last_lines)) << run.output;
             EXPECT_EQ(file_exists(folder.file(setting_file)), had_setting);
             if (had_setting) {
                 EXPECT_EQ(read_file_bytes(folder.file(setting_file)), before);
             }
-            EXPECT_FALSE(file_exists(folder.file(setting_file + ".tmp")));
+            for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+                std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name == setting_file || name == setting_file + ".lock") << name << " stayed behind";
+            }
         }
     }
 }
@@ -104,9 +143,8 @@ TEST(PasswordProgram, ACorruptSettingStopsVandrelWithStatusOne) {
         write_file_bytes(folder.file(setting_file), content);
         program_run run = run_program(vandrel, "123456", folder.path());
         EXPECT_EQ(run.status, 1) << content;
-        EXPECT_TRUE(run.output.ends_with("密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n"));
-        EXPECT_EQ(run.output.find(menu_item), std::string::npos);
-        EXPECT_EQ(run.output.find("请登录"), std::string::npos);
+        // Said before the welcome: that line is all the output.
+        EXPECT_EQ(run.output, "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(PasswordSettingTest, OnlyOneWholeHashLineIsASetting) {
 
 TEST_F(PasswordSettingTest, AFileThatCannotBeOpenedIsNoSetting) {
     std::filesystem::create_symlink(password_file_name, password_file_name);  // a loop: open fails, the name is taken
-    EXPECT_EQ(load_password_setting(), setting_state::unreadable);
+    EXPECT_EQ(load_password_setting(), setting_state::not_regular);
     EXPECT_FALSE(password_accepts("123456"));
 }
 
@@ -90,8 +91,10 @@ TEST_F(PasswordSettingTest, AFailedSaveLeavesNothingBehind) {
     std::filesystem::create_directory(password_file_name);  // the new file cannot take its place
     EXPECT_NE(save_password_setting("654321"), file_error::none);
     EXPECT_TRUE(std::filesystem::is_directory(password_file_name));
-    EXPECT_FALSE(file_exists(std::string(password_file_name) + ".tmp"));
-    EXPECT_EQ(load_password_setting(), setting_state::invalid);
+    std::vector<std::string> names;  // no temporary file stays behind
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{password_file_name});
+    EXPECT_EQ(load_password_setting(), setting_state::not_regular);
 }
 
 TEST(PasswordHash, TheDefaultIsAValidHashOf123456) {

@@ -1,7 +1,7 @@
 // The saver of the kill test: loads the data file of the working folder, which must hold a whole
 // generation of books (or nothing), then saves the following generations one after another, writing each
 // generation number to standard output once its save is done. It runs until it is killed, or for a given
-// number of saves.
+// number of saves. It holds the catalogue as the programs do, so it clears what a killed save left.
 #include "store/book_table.h"
 #include "store/data_file.h"
 #include "support/book_generations.h"
@@ -12,6 +12,10 @@
 
 int main(int argc, char** argv) {
     long saves = argc > 1 ? std::atol(argv[1]) : -1;
+    if (lock_catalogue().state != lock_state::held) {
+        std::fprintf(stderr, "the catalogue is not this saver's\n");
+        return 5;
+    }
     load();
     int g = generation_in_table();
     if (g < 0) {

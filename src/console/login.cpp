@@ -10,20 +10,9 @@ namespace {
 
 constexpr int column_of_messages = 5;  // where the text of every message begins after its five spaces
 
-[[noreturn]] void refuse_setting(setting_state state) {
-    if (state == setting_state::unreadable)
-        out_printf("无法读取密码设置文件 %s，程序结束。\n", password_file_name);
-    else
-        out_printf("密码设置文件 %s 已损坏，请用 vandrel-passwd 重新设置密码。\n", password_file_name);
-    console_exit(1);
-}
-
 }  // namespace
 
 void Login() {
-    setting_state state = load_password_setting();
-    if (state != setting_state::ready) refuse_setting(state);
-
     char mima[99];
     clear_screen();
     int q = 1;

@@ -2,6 +2,7 @@
 #include "console/console.h"
 #include "console/login.h"
 #include "console/menu.h"
+#include "console/password_setting.h"
 #include "console/screens.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
@@ -24,7 +25,11 @@ constexpr menu_key vandrel_keys[] = {
 
 int main() {
     console_start();
+    // Everything that can stop the program is said before the welcome: the catalogue open elsewhere, a data
+    // file that cannot be loaded whole, a password setting that cannot be trusted.
+    lock_data_file_or_exit(data_file_path(), data_file_path());
     load();
+    load_password_setting_or_exit();
     welcome();
     Login();
     menu_loop(menu, vandrel_keys);

@@ -8,6 +8,11 @@
 
 namespace {
 
+constexpr int tries = 3;
+constexpr char bell = '\a';
+constexpr int backspace = 8;
+constexpr int delete_key = 127;
+
 constexpr tool_description passwd_tool = {
     .name = "vandrel-passwd",
     .usage = "用法：vandrel-passwd [--help] [--version]\n"
@@ -19,11 +24,8 @@ constexpr tool_description passwd_tool = {
     .version = SUITE_VERSION,
 };
 
-// Longer entries are cut off here and refused like any other wrong length.
-constexpr int most_keys = 64;
-
-char first[most_keys + 1];
-char second[most_keys + 1];
+char first[password_length + 1];
+char second[password_length + 1];
 
 [[noreturn]] void finish(const char* message, int status) {
     forget_keys(first);
@@ -32,12 +34,49 @@ char second[most_keys + 1];
     console_exit(status);
 }
 
-// One entry after its prompt; the line ends when the entry does, as Enter shows nothing.
-void ask(const char* prompt, char (&keys)[most_keys + 1]) {
+// One entry after its prompt: printable ASCII characters, at most six, each shown as '*'; Backspace takes
+// the last one back, Enter ends the entry; any other key is refused with the bell.
+void ask(const char* prompt, char (&keys)[password_length + 1]) {
     out_text(prompt);
-    bool whole = read_password_keys(keys, most_keys);
+    int typed = 0;
+    for (;;) {
+        int key = get_key();
+        if (key == end_of_input) {
+            keys[typed] = '\0';
+            out_putchar('\n');
+            finish("输入已结束，密码未修改。", 1);
+        }
+        if (key == '\r' || key == '\n') break;
+        if ((key == backspace || key == delete_key) && typed > 0) {
+            keys[--typed] = '\0';
+            out_text("\b \b");
+            continue;
+        }
+        if (key == 0 || key == 224) {  // an arrow or function key: its second code goes with it
+            int code = get_key();
+            if (code == end_of_input) continue;  // the end is taken at the next read
+        } else if (key >= ' ' && key <= '~' && typed < password_length) {
+            keys[typed++] = static_cast<char>(key);
+            out_putchar('*');
+            continue;
+        }
+        out_putchar(bell);
+    }
+    keys[typed] = '\0';
     out_putchar('\n');
-    if (!whole) finish("输入已结束，密码未修改。", 1);
+}
+
+// What a try that failed says: why, and whether there is another try.
+void refuse_try(const char* reason, int try_number) {
+    out_text(reason);
+    if (try_number == tries) finish("密码未修改。", 1);
+    out_puts("请重新输入。");
+}
+
+void hold_the_setting() {
+    file_lock lock = lock_whole_file(password_file_name);
+    if (lock.state == lock_state::busy) finish("另一个程序正在修改密码设置，密码未修改。", 1);
+    if (lock.state == lock_state::failed) finish("无法锁定密码设置文件，密码未修改。", 1);
 }
 
 }  // namespace
@@ -45,11 +84,27 @@ void ask(const char* prompt, char (&keys)[most_keys + 1]) {
 int main(int argc, char** argv) {
     console_start();
     answer_help_and_version(argc, argv, passwd_tool);
-    ask("请输入新的六位密码：", first);
-    if (std::strlen(first) != static_cast<std::size_t>(password_length)) finish("密码必须是六位，密码未修改。", 1);
-    ask("请再输入一次新密码：", second);
-    if (std::strcmp(first, second) != 0) finish("两次输入的密码不一致，密码未修改。", 1);
-    file_error error = save_password_setting(first);
-    if (error != file_error::none) finish("无法写入密码设置文件，密码未修改。", 1);
-    finish("密码已修改。", 0);
+    hold_the_setting();
+    // A damaged setting is what this program mends; one that cannot be trusted is not replaced.
+    setting_state state = load_password_setting();
+    if (state != setting_state::ready && state != setting_state::invalid) {
+        report_refused_setting(state, "密码未修改");
+        console_exit(1);
+    }
+    for (int try_number = 1; try_number <= tries; ++try_number) {
+        ask("请输入新的六位密码：", first);
+        if (std::strlen(first) != static_cast<std::size_t>(password_length)) {
+            refuse_try("密码必须是六位，", try_number);
+            continue;
+        }
+        ask("请再输入一次新密码：", second);
+        if (std::strcmp(first, second) != 0) {
+            refuse_try("两次输入的密码不一致，", try_number);
+            continue;
+        }
+        file_error error = save_password_setting(first);
+        if (error != file_error::none) finish("无法写入密码设置文件，密码未修改。", 1);
+        finish("密码已修改。", 0);
+    }
+    finish("密码未修改。", 1);  // not reached: the last try ends the program
 }

@@ -1,5 +1,6 @@
 #include "console/password_setting.h"
 
+#include "console/console.h"
 #include "console/password_hash.h"
 
 #include <cstring>
@@ -22,23 +23,58 @@ bool take_line(const unsigned char* bytes, std::size_t size, char* line, std::si
     return true;
 }
 
+setting_state state_of_unread_file(file_error error) {
+    switch (error) {
+    case file_error::dangling_link: return setting_state::dangling_link;
+    case file_error::not_regular: return setting_state::not_regular;
+    case file_error::too_large: return setting_state::invalid;  // far longer than any hash line
+    default: return setting_state::unreadable;
+    }
+}
+
 }  // namespace
 
 setting_state load_password_setting() {
     setting[0] = '\0';  // a setting that failed to load accepts nothing
     unsigned char content[password_hash_size + 2];  // one more byte than any valid line and its "\r\n"
-    long size = read_whole_file(password_file_name, content);
-    if (size == whole_file_missing) {
+    whole_file_read file = read_whole_file(password_file_name, content);
+    if (file.error == file_error::missing) {
         std::strcpy(setting, default_password_hash());
         return setting_state::ready;
     }
-    if (size == whole_file_unopenable) return setting_state::unreadable;
+    // Who may have written the file counts before what it holds.
+    if (file.error == file_error::none || file.error == file_error::too_large) {
+        if (file.foreign_owner) return setting_state::foreign_owner;
+        if (file.others_may_write) return setting_state::writable_by_others;
+    }
+    if (file.error != file_error::none) return state_of_unread_file(file.error);
     char line[password_hash_size];
-    if (size < 0 || !take_line(content, static_cast<std::size_t>(size), line, sizeof line) ||
-        !password_hash_is_valid(line))
-        return setting_state::invalid;
+    if (!take_line(content, file.size, line, sizeof line) || !password_hash_is_valid(line)) return setting_state::invalid;
     std::strcpy(setting, line);
     return setting_state::ready;
+}
+
+void report_refused_setting(setting_state state, const char* ending) {
+    const char* why = nullptr;  // what is wrong with the file, said after its name
+    switch (state) {
+    case setting_state::ready: return;
+    case setting_state::invalid:
+        out_printf("密码设置文件 %s 已损坏，请用 vandrel-passwd 重新设置密码。\n", password_file_name);
+        return;
+    case setting_state::unreadable: out_printf("无法读取密码设置文件 %s，%s。\n", password_file_name, ending); return;
+    case setting_state::dangling_link: why = "是指向不存在的文件的链接"; break;
+    case setting_state::not_regular: why = "不是普通文件"; break;
+    case setting_state::writable_by_others: why = "可被其他用户修改，不能信任"; break;
+    case setting_state::foreign_owner: why = "属于其他用户，不能信任"; break;
+    }
+    out_printf("密码设置文件 %s %s，%s。\n", password_file_name, why, ending);
+}
+
+void load_password_setting_or_exit() {
+    setting_state state = load_password_setting();
+    if (state == setting_state::ready) return;
+    report_refused_setting(state, "程序结束");
+    console_exit(1);
 }
 
 bool password_accepts(const char* typed) { return setting[0] != '\0' && password_matches(typed, setting); }

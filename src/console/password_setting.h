@@ -1,5 +1,6 @@
 // The login password setting: one hash line in the file "vandrel.passwd" beside the data file.
-// Without that file the setting of a fresh installation applies.
+// Without that file the setting of a fresh installation applies; any other trouble with the file stops
+// the program, never opening the gate with the default.
 #pragma once
 
 #include "store/whole_file.h"
@@ -12,13 +13,24 @@ inline constexpr const char* password_file_name = "vandrel.passwd";
 inline constexpr int password_length = 6;
 
 enum class setting_state {
-    ready,       // the file's hash, or the default when there is no file
-    unreadable,  // the file is there but cannot be opened
-    invalid,     // the file holds no single valid hash line
+    ready,               // the file's hash, or the default when there is no file
+    dangling_link,       // a symbolic link to nothing: the setting may be on a medium not there now
+    unreadable,          // the file is there but cannot be read
+    not_regular,         // a folder, a FIFO, a device
+    writable_by_others,  // its group or everyone may write it: anyone could have put a hash there
+    foreign_owner,       // owned by another user (the administrator aside)
+    invalid,             // the file holds no single valid hash line
 };
 
 // Reads the setting from the current folder and keeps it for password_accepts.
 setting_state load_password_setting();
+
+// The one line that tells why a setting is refused (GBK, with its line end); `ending` closes it, as
+// "程序结束" or "密码未修改".
+void report_refused_setting(setting_state state, const char* ending);
+
+// The full program's start, before the welcome: loads the setting, or says why not and ends with status 1.
+void load_password_setting_or_exit();
 
 // True when `typed` is the password of the setting last loaded.
 bool password_accepts(const char* typed);

@@ -3,6 +3,7 @@
 #include "console/menu.h"
 #include "console/screens.h"
 #include "editions/prototype.h"
+#include "store/data_file.h"
 
 #include <span>
 
@@ -37,6 +38,8 @@ constexpr menu_key prototype_keys[] = {
 
 int main() {
     console_start();
+    // The file is only written, never read; the lock keeps two copies from writing it at once.
+    lock_data_file_or_exit(prototype::data_file_name, prototype::shown_file_name);
     welcome({.blank_after_tabs = false, .closing_pause = false});
     prototype_menu();  // the loop draws it again at once
     menu_loop(prototype_menu, prototype_keys);

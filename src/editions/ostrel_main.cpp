@@ -33,6 +33,7 @@ constexpr menu_key ostrel_keys[] = {
 
 int main() {
     console_start();
+    lock_data_file_or_exit(data_file_path(), data_file_path());
     load();
     welcome();
     menu_loop(menu, ostrel_keys);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "store/book_record.h"
+#include "store/table_sizes.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ inline constexpr std::size_t record_image_size = 104;
 static_assert(data_fields_at_image_offsets<book_information>());
 static_assert(sizeof(book_information) == record_image_size);
 
-inline constexpr int table_slots = 99;
+inline constexpr int table_slots = small_table_slots;
 
 extern book_information info[table_slots];
 extern int n;  // the books of the catalogue: slots 0 to n - 1, the count typed at the last entry
@@ -33,8 +34,10 @@ extern int i;  // the slot the entry is filling
 // folder, under the same name (UTF-8, as file names are there).
 #ifdef _WIN32
 inline const char* const data_file_name = "D:\\图书信息管理系统.txt";
+inline const char* const shown_file_name = data_file_name;
 #else
 inline const char* const data_file_name = reinterpret_cast<const char*>(u8"图书信息管理系统.txt");
+inline const char* const shown_file_name = "图书信息管理系统.txt";  // as the messages show it, in GBK
 #endif
 
 // Makes slots 0 to n - 1 the whole content of the data file, 104 bytes each. A save that fails says so

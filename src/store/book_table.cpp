@@ -3,7 +3,7 @@
 #include <cstring>
 
 #ifndef BOOK_TABLE_SLOTS
-#error "BOOK_TABLE_SLOTS gives the number of slots of the table a program links"
+#error "BOOK_TABLE_SLOTS names the size (store/table_sizes.h) of the table a program links"
 #endif
 
 const int table_slots = BOOK_TABLE_SLOTS;

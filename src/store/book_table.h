@@ -5,9 +5,7 @@
 #pragma once
 
 #include "store/book_record.h"
-
-inline constexpr int full_table_slots = 1000;   // the full program and the second edition
-inline constexpr int memory_table_slots = 99;   // the memory-only edition
+#include "store/table_sizes.h"
 
 // Each program links the table of its own size: the slots of `info` and `info1`.
 extern const int table_slots;

@@ -1,27 +1,63 @@
-// Whole-file reads and crash-safe whole-file writes, over the platform's own file interface.
+// Whole-file reads and crash-safe whole-file writes over the platform's own file interface, and the lock
+// that keeps a second program off a file while one has it open.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
+// What went wrong with a file; every whole-file function answers with one of these.
 enum class file_error {
     none,
-    no_permission,  // the file or its folder may not be written
+    missing,         // there is no such file
+    no_permission,   // the file or its folder may not be read or written
     disk_full,
-    too_large,      // past the file-size limit
+    too_large,       // a write past the file-size limit, or a file longer than the reader has room for
     missing_folder,
+    not_regular,     // a folder, a FIFO, a device: no file of bytes
+    dangling_link,   // a symbolic link to nothing
+    read_failed,     // an input/output error partway
     other,
 };
 
-inline constexpr long whole_file_missing = -1;     // there is no such file
-inline constexpr long whole_file_unopenable = -2;  // the file is there but cannot be opened
+struct whole_file_read {
+    file_error error = file_error::none;
+    std::size_t size = 0;            // the bytes placed in the buffer
+    std::uint64_t file_size = 0;     // the file's whole length; past the buffer when error is too_large
+    bool others_may_write = false;   // writable by its group or by everyone
+    bool foreign_owner = false;      // owned by neither the user running the program nor the administrator
+};
 
-// Reads at most buffer.size() bytes from the start of the file. Returns the number of bytes read,
-// or whole_file_missing / whole_file_unopenable when the file cannot be opened.
-long read_whole_file(const char* path, std::span<unsigned char> buffer);
+// Reads the whole file into `buffer`. A file longer than the buffer is not read: too_large, with its length.
+// Never waits on a FIFO or a device; only a regular file is read.
+whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffer);
 
 // Makes `bytes` the whole content of the file. The old content stays until the new one is whole on disk:
-// the bytes go to "<path>.tmp" beside it, are flushed, and that file is renamed over the path.
-// On failure the old file is untouched and no temporary file is left.
+// the bytes go to a temporary file of this save's own beside it ("<name>.save-" and six characters,
+// created exclusively), which takes the old file's mode and owner, is flushed and renamed over the file.
+// A symbolic link is kept and its target replaced. On failure the old file is untouched and the temporary
+// file removed; no other file is touched.
 // owner_only: the new file is readable and writable by its owner alone.
 file_error replace_whole_file(const char* path, std::span<const unsigned char> bytes, bool owner_only = false);
+
+enum class lock_state {
+    held,        // this process holds the file until it ends
+    busy,        // another process holds it
+    read_only,   // the lock file cannot be made: its folder is missing or may not be written, so nothing
+                 // can be saved there either
+    failed,      // the lock file cannot be used; `error` says why
+};
+
+struct file_lock {
+    lock_state state = lock_state::failed;
+    file_error error = file_error::none;
+};
+
+// Holds an exclusive lock on "<path>.lock" (beside a symbolic link's target), created if missing and never
+// removed, for the rest of the process; the system releases it when the process ends, however it ends.
+// Once held, the temporary files that killed saves of `path` left behind are removed.
+file_lock lock_whole_file(const char* path);
+
+// Removes what killed saves of `path` left: files of the temporary files' own naming, nothing else.
+// Only the holder of the lock may do this.
+void remove_leftover_saves(const char* path);

@@ -1,14 +1,25 @@
 #include "store/whole_file.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr std::size_t path_capacity = PATH_MAX;
+constexpr char save_marker[] = ".save-";
+constexpr char save_template[] = ".save-XXXXXX";
+constexpr std::size_t unique_length = 6;  // the characters mkstemp puts for the X's
+constexpr char lock_suffix[] = ".lock";
 
 file_error error_from_errno(int code) {
     switch (code) {
@@ -23,6 +34,10 @@ file_error error_from_errno(int code) {
     case EFBIG: return file_error::too_large;
     case ENOENT:
     case ENOTDIR: return file_error::missing_folder;
+    case EISDIR:
+    case ELOOP:  // a symbolic link where a file of our own must stand
+        return file_error::not_regular;
+    case EIO: return file_error::read_failed;
     default: return file_error::other;
     }
 }
@@ -43,9 +58,54 @@ public:
         fd_ = -1;
         return ::close(fd) == 0;
     }
+    // Takes another descriptor in place of this one.
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Keeps the descriptor open past this object.
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
+};
+
+// A save's own temporary file: removed on every way out unless it was renamed into place.
+class temporary_file {
+public:
+    // `name` holds the template and receives the unique name.
+    explicit temporary_file(char* name) : name_(name), file_(::mkostemp(name, O_CLOEXEC | O_NOFOLLOW)) {}
+    temporary_file(const temporary_file&) = delete;
+    temporary_file& operator=(const temporary_file&) = delete;
+    ~temporary_file() {
+        if (file_.get() >= 0 || created_) discard();
+    }
+    bool created() {
+        created_ = file_.get() >= 0;
+        return created_;
+    }
+    int fd() const { return file_.get(); }
+    bool close() { return file_.close(); }
+    bool rename_to(const char* path) {
+        if (::rename(name_, path) != 0) return false;
+        created_ = false;
+        return true;
+    }
+
+private:
+    void discard() {
+        int code = errno;  // the failure's own reason outlives the cleanup
+        file_.close();
+        ::unlink(name_);
+        errno = code;
+    }
+    char* name_;
+    descriptor file_;
+    bool created_ = false;
 };
 
 bool write_all(int fd, const unsigned char* data, std::size_t size) {
@@ -61,66 +121,226 @@ bool write_all(int fd, const unsigned char* data, std::size_t size) {
     return true;
 }
 
+bool copy_text(char* out, std::size_t room, const char* first, const char* second = "") {
+    std::size_t a = std::strlen(first);
+    std::size_t b = std::strlen(second);
+    if (a + b + 1 > room) return false;
+    std::memcpy(out, first, a);
+    std::memcpy(out + a, second, b + 1);
+    return true;
+}
+
+// The folder part of a path ("." when there is none) and where its last name begins.
+const char* split_folder(const char* path, char (&folder)[path_capacity]) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        copy_text(folder, sizeof folder, ".");
+        return path;
+    }
+    std::size_t length = static_cast<std::size_t>(slash - path);
+    if (length == 0) length = 1;  // the root folder
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return slash + 1;
+}
+
 // Makes the rename itself durable; a folder that cannot be synced is no failure of the save.
 void sync_folder_of(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    char folder[4096] = ".";
-    if (slash != nullptr) {
-        std::size_t length = static_cast<std::size_t>(slash - path);
-        if (length == 0) length = 1;  // the root folder
-        if (length >= sizeof folder) return;
-        std::memcpy(folder, path, length);
-        folder[length] = '\0';
-    }
+    char folder[path_capacity];
+    split_folder(path, folder);
     descriptor dir(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
+// The file a path stands for: the path itself, or the target of a symbolic link. `exists` tells whether
+// there is a file there now, `status` is its status then.
+file_error resolve_target(const char* path, char (&target)[path_capacity], bool& exists, struct stat& status) {
+    exists = false;
+    if (::lstat(path, &status) != 0) {
+        if (errno != ENOENT) return error_from_errno(errno);
+        return copy_text(target, sizeof target, path) ? file_error::none : file_error::other;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+        exists = true;
+        return copy_text(target, sizeof target, path) ? file_error::none : file_error::other;
+    }
+    if (::realpath(path, target) == nullptr)
+        return errno == ENOENT ? file_error::dangling_link : error_from_errno(errno);
+    if (::stat(target, &status) != 0) return error_from_errno(errno);
+    exists = true;
+    return file_error::none;
+}
+
+// Where the saves of a path go, and so its lock file and their leftovers: beside a link's target when that
+// is a file; otherwise beside the path itself, so that nothing is made in the folder of a link to nothing,
+// to a folder or to a device (loading says what is wrong with those).
+bool place_of_saves(const char* path, char (&place)[path_capacity]) {
+    bool exists = false;
+    struct stat status;
+    if (resolve_target(path, place, exists, status) == file_error::none && exists && S_ISREG(status.st_mode)) return true;
+    return copy_text(place, sizeof place, path);
+}
+
+// The mode a new file gets where there was none: what the user's umask leaves of rw for everyone.
+mode_t new_file_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool is_own_leftover(const char* entry, const char* base) {
+    std::size_t base_length = std::strlen(base);
+    std::size_t marker_length = sizeof save_marker - 1;
+    if (std::strncmp(entry, base, base_length) != 0 ||
+        std::strncmp(entry + base_length, save_marker, marker_length) != 0)
+        return false;
+    const char* unique = entry + base_length + marker_length;
+    if (std::strlen(unique) != unique_length) return false;
+    for (const char* c = unique; *c != '\0'; ++c) {
+        bool alphanumeric = (*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
+        if (!alphanumeric) return false;
+    }
+    return true;
+}
+
+// The lock stays held for the rest of the process: its descriptor is never closed.
+int held_lock = -1;
+
 }  // namespace
 
-long read_whole_file(const char* path, std::span<unsigned char> buffer) {
-    descriptor fp(::open(path, O_RDONLY | O_CLOEXEC));
-    if (fp.get() < 0) return errno == ENOENT ? whole_file_missing : whole_file_unopenable;
+whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffer) {
+    whole_file_read result;
+    // Non-blocking, so that a FIFO or a device answers at once instead of waiting for a writer.
+    descriptor fp(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fp.get() < 0) {
+        int code = errno;
+        struct stat link;
+        if (code == ENOENT)
+            result.error = ::lstat(path, &link) == 0 && S_ISLNK(link.st_mode) ? file_error::dangling_link
+                                                                               : file_error::missing;
+        else
+            result.error = error_from_errno(code);
+        return result;
+    }
+    struct stat status;
+    if (::fstat(fp.get(), &status) != 0) {
+        result.error = error_from_errno(errno);
+        return result;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        result.error = file_error::not_regular;
+        return result;
+    }
+    result.file_size = static_cast<std::uint64_t>(status.st_size);
+    result.others_may_write = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    result.foreign_owner = status.st_uid != ::geteuid() && status.st_uid != 0;
+    if (result.file_size > buffer.size()) {
+        result.error = file_error::too_large;
+        return result;
+    }
     std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        ssize_t got = ::read(fp.get(), buffer.data() + filled, buffer.size() - filled);
+    for (;;) {
+        unsigned char past;  // one byte more than the buffer holds tells a file that grew too long
+        bool full = filled == buffer.size();
+        ssize_t got = full ? ::read(fp.get(), &past, 1) : ::read(fp.get(), buffer.data() + filled, buffer.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;  // the end, or a read error: keep what came whole
+        if (got < 0) {
+            result.error = file_error::read_failed;
+            return result;
+        }
+        if (got == 0) break;
+        if (full) {
+            result.error = file_error::too_large;
+            result.file_size = std::max<std::uint64_t>(result.file_size, filled + 1);
+            return result;
+        }
         filled += static_cast<std::size_t>(got);
     }
-    return static_cast<long>(filled);
+    result.size = filled;
+    return result;
 }
 
 file_error replace_whole_file(const char* path, std::span<const unsigned char> bytes, bool owner_only) {
     // Past a file-size limit the write must fail with EFBIG, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    char target[path_capacity];
+    bool exists = false;
+    struct stat old;
+    if (file_error error = resolve_target(path, target, exists, old); error != file_error::none) return error;
     // A file the user may not write keeps its content, as it would if it were rewritten in place.
-    if (::access(path, F_OK) == 0 && ::access(path, W_OK) != 0) return error_from_errno(errno);
+    if (exists && ::access(target, W_OK) != 0) return error_from_errno(errno);
 
-    char temporary[4096];
-    if (std::strlen(path) + 5 > sizeof temporary) return file_error::other;
-    std::strcpy(temporary, path);
-    std::strcat(temporary, ".tmp");
+    char name[path_capacity];
+    if (!copy_text(name, sizeof name, target, save_template)) return file_error::other;
+    temporary_file temporary(name);
+    if (!temporary.created()) return error_from_errno(errno);
 
-    mode_t mode = owner_only ? 0600 : 0666;
-    descriptor fp(::open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-    if (fp.get() < 0) return error_from_errno(errno);
-    if (owner_only && ::fchmod(fp.get(), 0600) != 0) {
-        int code = errno;
-        ::unlink(temporary);
-        return error_from_errno(code);
-    }
-    if (!write_all(fp.get(), bytes.data(), bytes.size()) || ::fsync(fp.get()) != 0 || !fp.close()) {
-        int code = errno;
-        ::unlink(temporary);
-        return error_from_errno(code);
-    }
-    if (::rename(temporary, path) != 0) {
-        int code = errno;
-        ::unlink(temporary);
-        return error_from_errno(code);
-    }
-    sync_folder_of(path);
+    // The new file is the old one's in all but content: its owner where the system lets us set it, its mode.
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        (void)::fchown(temporary.fd(), old.st_uid, old.st_gid);
+    mode_t mode = owner_only ? 0600 : exists ? (old.st_mode & 0777) : new_file_mode();
+    if (::fchmod(temporary.fd(), mode) != 0) return error_from_errno(errno);
+
+    if (!write_all(temporary.fd(), bytes.data(), bytes.size()) || ::fsync(temporary.fd()) != 0 || !temporary.close())
+        return error_from_errno(errno);
+    if (!temporary.rename_to(target)) return error_from_errno(errno);
+    sync_folder_of(target);
     return file_error::none;
+}
+
+file_lock lock_whole_file(const char* path) {
+    char target[path_capacity];
+    if (!place_of_saves(path, target)) return {lock_state::failed, file_error::other};
+    char lock_name[path_capacity];
+    if (!copy_text(lock_name, sizeof lock_name, target, lock_suffix)) return {lock_state::failed, file_error::other};
+
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    descriptor lock(::open(lock_name, O_RDWR | O_CREAT | flags, 0666));
+    // A lock file someone else made may be readable only; a lock on it holds all the same.
+    if (lock.get() < 0 && errno == EACCES) lock.reset(::open(lock_name, O_RDONLY | flags));
+    if (lock.get() < 0) {
+        int code = errno;
+        // No lock file, and no folder to take one or a folder that may not: then no save can be made there
+        // either.
+        struct stat existing;
+        if (code == ENOENT || code == ENOTDIR) return {lock_state::read_only, file_error::missing_folder};
+        if (code == EROFS || (code == EACCES && ::lstat(lock_name, &existing) != 0))
+            return {lock_state::read_only, file_error::no_permission};
+        return {lock_state::failed, error_from_errno(code)};
+    }
+    struct stat lock_status;
+    if (::fstat(lock.get(), &lock_status) != 0) return {lock_state::failed, error_from_errno(errno)};
+    if (!S_ISREG(lock_status.st_mode)) return {lock_state::failed, file_error::not_regular};
+    // Held already by this process (a lock taken again on a second descriptor would wait for ourselves).
+    struct stat held_status;
+    if (held_lock >= 0 && ::fstat(held_lock, &held_status) == 0 && held_status.st_dev == lock_status.st_dev &&
+        held_status.st_ino == lock_status.st_ino)
+        return {lock_state::held, file_error::none};
+    while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return {lock_state::busy, file_error::none};
+        return {lock_state::failed, error_from_errno(errno)};
+    }
+    if (held_lock >= 0) ::close(held_lock);
+    held_lock = lock.release();
+    remove_leftover_saves(path);
+    return {lock_state::held, file_error::none};
+}
+
+void remove_leftover_saves(const char* path) {
+    char target[path_capacity];
+    if (!place_of_saves(path, target)) return;
+    char folder[path_capacity];
+    const char* base = split_folder(target, folder);
+    DIR* dir = ::opendir(folder);
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat leftover;
+        // Only regular files of our own naming: a link or a folder of that name is someone else's.
+        if (is_own_leftover(entry->d_name, base) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &leftover, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(leftover.st_mode))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }

@@ -1,15 +1,22 @@
-// Whole-file reads and crash-safe replaces over the Windows file interface. Paths are GBK byte strings
-// inside the program, as on a Chinese system; they reach the file system as UTF-16.
+// Whole-file reads, crash-safe replaces and the catalogue's lock over the Windows file interface. Paths are
+// GBK byte strings inside the program, as on a Chinese system; they reach the file system as UTF-16.
 #include "store/whole_file.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
 constexpr UINT gbk_code_page = 936;
 constexpr int path_capacity = 4096;
+constexpr wchar_t save_marker[] = L".save-";
+constexpr std::size_t marker_length = sizeof save_marker / sizeof save_marker[0] - 1;
+constexpr std::size_t unique_length = 6;
+constexpr wchar_t lock_suffix[] = L".lock";
+constexpr int reserve_for_names = 16;  // room kept behind a path for the temporary and lock names' endings
 
 file_error error_from_code(DWORD code) {
     switch (code) {
@@ -52,6 +59,17 @@ public:
         HANDLE handle = handle_;
         handle_ = INVALID_HANDLE_VALUE;
         return CloseHandle(handle) != 0;
+    }
+    // Takes another handle in place of this one.
+    void reset(HANDLE handle) {
+        if (is_open()) CloseHandle(handle_);
+        handle_ = handle;
+    }
+    // Keeps the handle open past this object.
+    HANDLE release() {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
     }
 
 private:
@@ -103,63 +121,284 @@ private:
     SECURITY_ATTRIBUTES attributes_{};
 };
 
+// A save's own temporary file: deleted on every way out unless it was moved into place.
+class temporary_file {
+public:
+    temporary_file() = default;
+    temporary_file(const temporary_file&) = delete;
+    temporary_file& operator=(const temporary_file&) = delete;
+    ~temporary_file() {
+        if (!created_) return;
+        DWORD code = GetLastError();  // the failure's own reason outlives the cleanup
+        if (file_.is_open()) file_.close();
+        DeleteFileW(name_);
+        SetLastError(code);
+    }
+    // Creates "<target>.save-" and six characters, a name no file has yet; false with the last error set.
+    bool create(const wchar_t* target, SECURITY_ATTRIBUTES* attributes) {
+        std::size_t length = static_cast<std::size_t>(lstrlenW(target));
+        if (length + marker_length + unique_length + 1 > path_capacity) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return false;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::memcpy(name_, target, length * sizeof(wchar_t));
+            std::memcpy(name_ + length, save_marker, marker_length * sizeof(wchar_t));
+            put_unique(name_ + length + marker_length, attempt);
+            name_[length + marker_length + unique_length] = L'\0';
+            // CREATE_NEW fails on any name already taken, a link's included: nothing is followed.
+            file_.reset(CreateFileW(name_, GENERIC_WRITE, 0, attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (file_.is_open()) {
+                created_ = true;
+                return true;
+            }
+            DWORD code = GetLastError();
+            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return false;
+        }
+        return false;
+    }
+    HANDLE get() const { return file_.get(); }
+    bool close() { return file_.close(); }
+    bool move_to(const wchar_t* target) {
+        if (!MoveFileExW(name_, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
+        created_ = false;
+        return true;
+    }
+
+private:
+    // Six letters and digits, as mkstemp puts them, from the clock, the process and the attempt.
+    static void put_unique(wchar_t* out, int attempt) {
+        static constexpr wchar_t alphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        unsigned long long mixed = static_cast<unsigned long long>(now.QuadPart) ^
+                                   (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+                                   static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ull;
+        mixed ^= mixed >> 31;
+        mixed *= 0xBF58476D1CE4E5B9ull;
+        mixed ^= mixed >> 29;
+        for (std::size_t k = 0; k < unique_length; ++k) {
+            out[k] = alphabet[mixed % 62];
+            mixed /= 62;
+        }
+    }
+
+    wchar_t name_[path_capacity] = {};
+    file_handle file_{INVALID_HANDLE_VALUE};
+    bool created_ = false;
+};
+
+// The file a path stands for: the path itself, or the final target of a link. `exists` tells whether
+// there is a file there now, `attributes` are its attributes then.
+file_error resolve_target(const wchar_t* path, wchar_t (&target)[path_capacity], bool& exists, DWORD& attributes) {
+    exists = false;
+    attributes = GetFileAttributesW(path);
+    lstrcpynW(target, path, path_capacity);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND ? file_error::none : error_from_code(code);
+    }
+    exists = true;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return file_error::none;
+    file_handle link(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!link.is_open()) {
+        DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? file_error::dangling_link
+                                                                             : error_from_code(code);
+    }
+    DWORD length = GetFinalPathNameByHandleW(link.get(), target, path_capacity - reserve_for_names,
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= path_capacity - reserve_for_names) return file_error::other;
+    attributes = GetFileAttributesW(target);
+    return file_error::none;
+}
+
+// Where the saves of a path go, and so its lock file and their leftovers: beside a link's target when that
+// is a file, otherwise beside the path itself.
+bool place_of_saves(const char* path, wchar_t (&place)[path_capacity]) {
+    wchar_t given[path_capacity];
+    if (!wide_path(path, given, reserve_for_names)) return false;
+    bool exists = false;
+    DWORD attributes = 0;
+    if (resolve_target(given, place, exists, attributes) == file_error::none && exists &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return true;
+    lstrcpynW(place, given, path_capacity);
+    return true;
+}
+
+bool is_own_leftover(const wchar_t* entry, const wchar_t* base) {
+    std::size_t base_length = static_cast<std::size_t>(lstrlenW(base));
+    if (std::wcsncmp(entry, base, base_length) != 0 || std::wcsncmp(entry + base_length, save_marker, marker_length) != 0)
+        return false;
+    const wchar_t* unique = entry + base_length + marker_length;
+    if (static_cast<std::size_t>(lstrlenW(unique)) != unique_length) return false;
+    for (const wchar_t* c = unique; *c != L'\0'; ++c) {
+        bool alphanumeric = (*c >= L'0' && *c <= L'9') || (*c >= L'a' && *c <= L'z') || (*c >= L'A' && *c <= L'Z');
+        if (!alphanumeric) return false;
+    }
+    return true;
+}
+
+// The lock stays held for the rest of the process: its handle is never closed.
+HANDLE held_lock = INVALID_HANDLE_VALUE;
+
 }  // namespace
 
-long read_whole_file(const char* path, std::span<unsigned char> buffer) {
+whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffer) {
+    whole_file_read result;  // the access list is not looked at: nobody counts as another writer or owner
     wchar_t wide[path_capacity];
-    if (!wide_path(path, wide, 0)) return whole_file_unopenable;
-    file_handle file(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!wide_path(path, wide, 0)) return {file_error::other};
+    DWORD attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD code = GetLastError();
+        result.error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? file_error::missing
+                                                                                     : error_from_code(code);
+        return result;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {file_error::not_regular};
+    file_handle file(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.is_open()) {
         DWORD code = GetLastError();
-        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? whole_file_missing : whole_file_unopenable;
+        bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (link && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)) return {file_error::dangling_link};
+        result.error = code == ERROR_FILE_NOT_FOUND ? file_error::missing : error_from_code(code);
+        return result;
+    }
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return {file_error::not_regular};
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) return {file_error::read_failed};
+    result.file_size = static_cast<std::uint64_t>(size.QuadPart);
+    if (result.file_size > buffer.size()) {
+        result.error = file_error::too_large;
+        return result;
     }
     std::size_t filled = 0;
-    while (filled < buffer.size()) {
+    for (;;) {
+        unsigned char past;  // one byte more than the buffer holds tells a file that grew too long
+        bool full = filled == buffer.size();
         std::size_t left = buffer.size() - filled;
-        DWORD piece = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD piece = full ? 1 : left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
         DWORD got = 0;
-        if (!ReadFile(file.get(), buffer.data() + filled, piece, &got, nullptr) || got == 0) break;
+        if (!ReadFile(file.get(), full ? &past : buffer.data() + filled, piece, &got, nullptr)) {
+            result.error = file_error::read_failed;
+            return result;
+        }
+        if (got == 0) break;
+        if (full) {
+            result.error = file_error::too_large;
+            result.file_size = std::max<std::uint64_t>(result.file_size, filled + 1);
+            return result;
+        }
         filled += got;
     }
-    return static_cast<long>(filled);
+    result.size = filled;
+    return result;
 }
 
 file_error replace_whole_file(const char* path, std::span<const unsigned char> bytes, bool owner_only) {
-    constexpr wchar_t suffix[] = L".tmp";
-    constexpr int suffix_length = static_cast<int>(sizeof suffix / sizeof suffix[0]) - 1;
+    wchar_t given[path_capacity];
+    if (!wide_path(path, given, reserve_for_names)) return file_error::other;
     wchar_t target[path_capacity];
-    if (!wide_path(path, target, suffix_length)) return file_error::other;
-    wchar_t temporary[path_capacity];
-    std::memcpy(temporary, target, sizeof target);
-    std::memcpy(temporary + lstrlenW(temporary), suffix, sizeof suffix);
+    bool exists = false;
+    DWORD attributes = 0;
+    if (file_error error = resolve_target(given, target, exists, attributes); error != file_error::none) return error;
 
     owner_only_security security;
-    SECURITY_ATTRIBUTES* attributes = nullptr;
+    SECURITY_ATTRIBUTES* security_attributes = nullptr;
     if (owner_only) {
         if (!security.build()) return error_from_code(GetLastError());
-        attributes = security.attributes();
+        security_attributes = security.attributes();
     }
 
     // A file marked read-only is not replaced, as it would not be overwritten.
-    DWORD existing = GetFileAttributesW(target);
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0)
+    if (exists && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return file_error::no_permission;
 
-    // A leftover of an interrupted save goes first: an existing file would keep its own permissions.
-    DeleteFileW(temporary);
-    file_handle file(CreateFileW(temporary, GENERIC_WRITE, 0, attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.is_open()) return error_from_code(GetLastError());
-    if (!write_all(file.get(), bytes.data(), bytes.size()) || !FlushFileBuffers(file.get()) || !file.close()) {
-        DWORD code = GetLastError();
-        if (file.is_open()) file.close();
-        DeleteFileW(temporary);
-        return error_from_code(code);
-    }
-    if (!MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DWORD code = GetLastError();
-        DeleteFileW(temporary);
-        return error_from_code(code);
-    }
+    temporary_file temporary;
+    if (!temporary.create(target, security_attributes)) return error_from_code(GetLastError());
+    if (!write_all(temporary.get(), bytes.data(), bytes.size()) || !FlushFileBuffers(temporary.get()) ||
+        !temporary.close())
+        return error_from_code(GetLastError());
+    if (!temporary.move_to(target)) return error_from_code(GetLastError());
     return file_error::none;
+}
+
+file_lock lock_whole_file(const char* path) {
+    wchar_t lock_name[path_capacity];
+    if (!place_of_saves(path, lock_name)) return {lock_state::failed, file_error::other};
+    std::size_t length = static_cast<std::size_t>(lstrlenW(lock_name));
+    std::memcpy(lock_name + length, lock_suffix, sizeof lock_suffix);
+
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    file_handle lock(CreateFileW(lock_name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // A lock file someone else made may be readable only; a lock on it holds all the same.
+    if (!lock.is_open() && GetLastError() == ERROR_ACCESS_DENIED)
+        lock.reset(CreateFileW(lock_name, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!lock.is_open()) {
+        DWORD code = GetLastError();
+        bool no_lock_file = GetFileAttributesW(lock_name) == INVALID_FILE_ATTRIBUTES;
+        // No folder to take a lock file (a drive not there), or one that may not: nothing can be saved there.
+        if (error_from_code(code) == file_error::missing_folder) return {lock_state::read_only, file_error::missing_folder};
+        if (code == ERROR_WRITE_PROTECT || (code == ERROR_ACCESS_DENIED && no_lock_file))
+            return {lock_state::read_only, file_error::no_permission};
+        return {lock_state::failed, error_from_code(code)};
+    }
+    BY_HANDLE_FILE_INFORMATION status;
+    if (GetFileType(lock.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(lock.get(), &status) ||
+        (status.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return {lock_state::failed, file_error::not_regular};
+    // Held already by this process (a second lock of the same file would be refused to ourselves).
+    BY_HANDLE_FILE_INFORMATION held;
+    if (held_lock != INVALID_HANDLE_VALUE && GetFileInformationByHandle(held_lock, &held) &&
+        held.dwVolumeSerialNumber == status.dwVolumeSerialNumber && held.nFileIndexHigh == status.nFileIndexHigh &&
+        held.nFileIndexLow == status.nFileIndexLow)
+        return {lock_state::held, file_error::none};
+    OVERLAPPED whole{};
+    if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+        DWORD code = GetLastError();
+        if (code == ERROR_LOCK_VIOLATION || code == ERROR_SHARING_VIOLATION) return {lock_state::busy, file_error::none};
+        return {lock_state::failed, error_from_code(code)};
+    }
+    if (held_lock != INVALID_HANDLE_VALUE) CloseHandle(held_lock);
+    held_lock = lock.release();
+    remove_leftover_saves(path);
+    return {lock_state::held, file_error::none};
+}
+
+void remove_leftover_saves(const char* path) {
+    wchar_t place[path_capacity];
+    if (!place_of_saves(path, place)) return;
+    // The folder part, and the pattern of the saves' own names beside the file.
+    wchar_t* base = place;
+    for (wchar_t* c = place; *c != L'\0'; ++c)
+        if (*c == L'\\' || *c == L'/' || *c == L':') base = c + 1;
+    wchar_t name[path_capacity];
+    std::size_t length = static_cast<std::size_t>(lstrlenW(place));
+    if (length + marker_length + 2 > path_capacity) return;
+    std::memcpy(name, place, length * sizeof(wchar_t));
+    std::memcpy(name + length, save_marker, marker_length * sizeof(wchar_t));
+    name[length + marker_length] = L'*';
+    name[length + marker_length + 1] = L'\0';
+    wchar_t base_name[path_capacity];
+    lstrcpynW(base_name, base, path_capacity);
+    std::size_t folder_length = static_cast<std::size_t>(base - place);
+
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(name, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        // Only files of our own naming: a link or a folder of that name is someone else's.
+        constexpr DWORD not_ours = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+        if ((found.dwFileAttributes & not_ours) != 0 || !is_own_leftover(found.cFileName, base_name)) continue;
+        std::size_t entry_length = static_cast<std::size_t>(lstrlenW(found.cFileName));
+        if (folder_length + entry_length + 1 > path_capacity) continue;
+        std::memcpy(name + folder_length, found.cFileName, (entry_length + 1) * sizeof(wchar_t));
+        DeleteFileW(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }

@@ -18,6 +18,7 @@ ln -s "$work/d" "$WINEPREFIX/dosdevices/d:"
 wine "$check" present-d || fail "drive D: present"
 written="$work/d/图书信息管理系统.txt"
 [[ -f $written && $(stat -c %s "$written") == 312 ]] || fail "D:\\图书信息管理系统.txt is not the file written: $(ls -la "$work/d")"
-[[ ! -e $written.tmp ]] || fail "a temporary file is left on D:"
+leftovers=("$written".save-*)
+[[ ! -e ${leftovers[0]} ]] || fail "a temporary file is left on D:: ${leftovers[*]}"
 
 finish "store checks"

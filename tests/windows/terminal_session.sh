@@ -97,6 +97,7 @@ input+=$'\n2x8'
 [[ $(stat -c %s "$work/linux/bookinformation" 2>/dev/null) == 224 ]] || fail "the Linux vandrel did not store two books"
 cmp "$work/windows/bookinformation" "$work/linux/bookinformation" ||
     fail "bookinformation differs from the one the Linux vandrel writes for the same keys"
-[[ $(cd "$work/windows" && ls -A) == bookinformation ]] || fail "other files were written: $(cd "$work/windows" && ls -A)"
+[[ $(cd "$work/windows" && ls -A | tr '\n' ' ') == "bookinformation bookinformation.lock " ]] ||
+    fail "other files were written: $(cd "$work/windows" && ls -A)"
 
 finish "terminal session"

@@ -1,9 +1,10 @@
 // Whole-file reads and replaces on Windows: GBK paths, the crash-safe replace, its failures, owner-only
-// files, and a data file in the root of drive D:.
+// files, the lock, and a data file in the root of drive D:.
 //
 //   whole_file_check.exe                 the cases in a scratch folder of the temporary folder
 //   whole_file_check.exe missing-d       "D:\图书信息管理系统.txt" where there is no drive D:
 //   whole_file_check.exe present-d       the same file where drive D: exists (it is left there)
+//   whole_file_check.exe try-lock PATH   exits 0 when it got the lock of PATH, 1 when another held it
 #include "check.h"
 #include "gbk_text.h"
 
@@ -12,6 +13,7 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -20,6 +22,18 @@ namespace {
 const std::string d_drive_file = "D:\\图书信息管理系统.txt";
 
 bool exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The temporary files of saves of `path` that are still there.
+int temporaries_of(const std::string& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide(path + ".save-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int files = 0;
+    do ++files;
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return files;
+}
 
 // The whole file, read independently of the code under test.
 std::string contents(const std::string& path) {
@@ -48,6 +62,10 @@ file_error replace(const std::string& path, const std::string& bytes, bool owner
 std::string error_name(file_error error) {
     switch (error) {
     case file_error::none: return "none";
+    case file_error::missing: return "missing";
+    case file_error::not_regular: return "not_regular";
+    case file_error::dangling_link: return "dangling_link";
+    case file_error::read_failed: return "read_failed";
     case file_error::no_permission: return "no_permission";
     case file_error::disk_full: return "disk_full";
     case file_error::too_large: return "too_large";
@@ -71,58 +89,100 @@ void replaces_and_reads(const std::string& folder) {
         std::string file;
         std::string before;  // "" : no file before
         std::string after;
-        bool leftover_temporary = false;  // an interrupted save left "<path>.tmp" behind
+        bool stray_temporary = false;  // a file of the user's stands at the old temporary name "<path>.tmp"
     };
     const replace_case cases[] = {
         {"a new file with a GBK name", "\\图书信息.txt", "", sample(112 * 3, 1)},
         {"a longer file replaced by a shorter one", "\\bookinformation", sample(112 * 9, 2), sample(112, 3)},
         {"a shorter file replaced by a longer one", "\\bookinformation", sample(112, 4), sample(112 * 999, 5)},
         {"an empty content", "\\bookinformation", sample(112 * 2, 6), ""},
-        {"a leftover temporary file", "\\bookinformation", sample(10, 7), sample(224, 8), true},
+        {"a stray file at the old temporary name", "\\bookinformation", sample(10, 7), sample(224, 8), true},
     };
     for (const replace_case& c : cases) {
         std::string path = folder + c.file;
         DeleteFileW(wide(path).c_str());
         if (!c.before.empty()) put(path, c.before);
-        if (c.leftover_temporary) put(path + ".tmp", "half a save");
+        if (c.stray_temporary) put(path + ".tmp", "my own notes");
         file_error error = replace(path, c.after);
         check(error == file_error::none, std::string(c.name) + ": replaced", error_name(error));
         std::string now = contents(path);
         check(now == c.after, std::string(c.name) + ": the new content is the whole file",
               std::to_string(now.size()) + " bytes");
-        check(!exists(path + ".tmp"), std::string(c.name) + ": no temporary file is left");
+        check(temporaries_of(path) == 0, std::string(c.name) + ": no temporary file is left");
+        if (c.stray_temporary) {
+            check(contents(path + ".tmp") == "my own notes", std::string(c.name) + ": the stray file is left alone");
+            DeleteFileW(wide(path + ".tmp").c_str());
+        }
 
         unsigned char buffer[112 * 1000];
-        long got = read_whole_file(path.c_str(), std::span(buffer, sizeof buffer));
-        check(got == static_cast<long>(c.after.size()) &&
-                  std::string(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(got)) == c.after,
-              std::string(c.name) + ": read back whole", std::to_string(got));
+        whole_file_read got = read_whole_file(path.c_str(), std::span(buffer, sizeof buffer));
+        check(got.error == file_error::none && got.size == c.after.size() && got.file_size == c.after.size() &&
+                  std::string(reinterpret_cast<char*>(buffer), got.size) == c.after,
+              std::string(c.name) + ": read back whole", error_name(got.error) + ", " + std::to_string(got.size));
     }
 
     std::string path = folder + "\\bookinformation";
     put(path, sample(300, 9));
     unsigned char small[100];
-    long got = read_whole_file(path.c_str(), std::span(small, sizeof small));
-    check(got == 100 && std::string(reinterpret_cast<char*>(small), 100) == sample(300, 9).substr(0, 100),
-          "a read stops at the end of the buffer", std::to_string(got));
+    whole_file_read got = read_whole_file(path.c_str(), std::span(small, sizeof small));
+    check(got.error == file_error::too_large && got.file_size == 300 && got.size == 0,
+          "a file longer than the buffer is refused with its length", error_name(got.error));
 
     // A file that is not there is told from one that cannot be opened.
     HANDLE held = CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     const struct {
         const char* name;
         std::string path;
-        long expected;
+        file_error expected;
     } unreadable[] = {
-        {"a missing file", folder + "\\没有的文件", whole_file_missing},
-        {"a file in a missing folder", folder + "\\没有的文件夹\\bookinformation", whole_file_missing},
-        {"a file another program holds open alone", path, whole_file_unopenable},
-        {"a folder", folder, whole_file_unopenable},
+        {"a missing file", folder + "\\没有的文件", file_error::missing},
+        {"a file in a missing folder", folder + "\\没有的文件夹\\bookinformation", file_error::missing},
+        {"a file another program holds open alone", path, file_error::other},
+        {"a folder", folder, file_error::not_regular},
     };
     for (const auto& c : unreadable) {
-        long result = read_whole_file(c.path.c_str(), std::span(small, sizeof small));
-        check(result == c.expected, std::string(c.name) + " is reported as such", std::to_string(result));
+        whole_file_read result = read_whole_file(c.path.c_str(), std::span(small, sizeof small));
+        check(result.error == c.expected, std::string(c.name) + " is reported as " + error_name(c.expected),
+              error_name(result.error));
     }
     CloseHandle(held);
+}
+
+// Runs this program again to try the lock of `path`; its exit status.
+DWORD try_lock_elsewhere(const std::string& path) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" try-lock \"" + wide(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return 99;
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD status = 99;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return status;
+}
+
+void the_lock(const std::string& folder) {
+    std::string path = folder + "\\上锁的目录";
+    put(path, sample(112, 13));
+    put(path + ".save-Ab12Cd", "what a killed save left");
+    put(path + ".save-toolong", "the user's own");
+    CreateDirectoryW(wide(path + ".save-Folder").c_str(), nullptr);
+    check(try_lock_elsewhere(path) == 0, "the lock: free before anyone holds it");
+    file_lock lock = lock_whole_file(path.c_str());
+    check(lock.state == lock_state::held, "the lock: held", error_name(lock.error));
+    check(exists(path + ".lock"), "the lock: its file stands beside the data file");
+    check(!exists(path + ".save-Ab12Cd"), "the lock: a killed save's temporary file is removed");
+    check(contents(path + ".save-toolong") == "the user's own", "the lock: a file of another naming stays");
+    check(exists(path + ".save-Folder"), "the lock: a folder of the saves' naming stays");
+    check(try_lock_elsewhere(path) == 1, "the lock: another program finds it held");
+    check(lock_whole_file(path.c_str()).state == lock_state::held, "the lock: taking it again is no conflict");
+    check(contents(path) == sample(112, 13), "the lock: the data file is untouched");
+    RemoveDirectoryW(wide(path + ".save-Folder").c_str());
 }
 
 void failures(const std::string& folder) {
@@ -146,7 +206,7 @@ void failures(const std::string& folder) {
         file_error error = replace(c.path, sample(112, 10));
         check(error == c.expected, std::string(c.name) + ": reported as " + error_name(c.expected), error_name(error));
         check(contents(c.path) == before, std::string(c.name) + ": the old content stays");
-        check(!exists(c.path + ".tmp"), std::string(c.name) + ": no temporary file is left");
+        check(temporaries_of(c.path) == 0, std::string(c.name) + ": no temporary file is left");
     }
     SetFileAttributesW(wide(read_only).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -219,7 +279,7 @@ int drive_d(bool expected_present) {
     if (expected_present) {
         check(error == file_error::none, "D: the data file is written", error_name(error));
         check(contents(d_drive_file) == bytes, "D: the file holds the bytes written");
-        check(!exists(d_drive_file + ".tmp"), "D: no temporary file is left");
+        check(temporaries_of(d_drive_file) == 0, "D: no temporary file is left");
     } else {
         check(error == file_error::missing_folder, "no D: reported as a missing folder", error_name(error));
     }
@@ -232,6 +292,13 @@ int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "missing-d") return drive_d(false);
     if (mode == "present-d") return drive_d(true);
+    if (mode == "try-lock") {
+        // The path in GBK from the wide command line: the narrow arguments follow the system's code page.
+        int count = 0;
+        wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+        if (arguments == nullptr || count < 3) return 2;
+        return lock_whole_file(gbk(arguments[2]).c_str()).state == lock_state::held ? 0 : 1;
+    }
 
     wchar_t temp[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, temp);
@@ -241,9 +308,11 @@ int main(int argc, char** argv) {
     replaces_and_reads(folder);
     failures(folder);
     owner_only_file(folder);
+    the_lock(folder);
 
     int status = check_summary();
-    for (const char* file : {"\\图书信息.txt", "\\bookinformation", "\\只读", "\\口令设置"})
+    for (const char* file : {"\\图书信息.txt", "\\bookinformation", "\\只读", "\\口令设置", "\\上锁的目录",
+                             "\\上锁的目录.lock", "\\上锁的目录.save-toolong"})
         DeleteFileW(wide(folder + file).c_str());
     RemoveDirectoryW(wide(folder).c_str());
     return status;
