@@ -101,7 +101,6 @@ TEST(PasswordProgram, SixPrintableCharactersWithBackspaceAndThreeTries) {
 }
 
 TEST(PasswordProgram, RefusesAndWritesNothing) {
-    const std::string last_try = first_prompt + "******\n" + second_prompt + "******\n";
     struct {
         const char* name;
         std::string keys;

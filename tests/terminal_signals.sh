@@ -9,34 +9,15 @@
 # left. Everything the pane receives is recorded (tmux pipe-pane) to look for the colour sequences.
 set -u
 program=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
+source "$(dirname "$0")/terminal_prologue.sh"
 command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
-
-work=$(mktemp -d)
-socket="$work/tmux.sock"
-trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $case_name: $*"; failures=$((failures + 1)); }
-tm() { tmux -S "$socket" "$@"; }
 
 menu_item="7.图书信息的修改"  # the last item every edition's menu shows
 colour_set=$'\e]10;'
 colour_reset=$'\e]110\a\e]111\a'
 
-# Waits until the file exists (5 s at most).
-await_file() {
-    for _ in $(seq 100); do [[ -e $1 ]] && return 0; sleep 0.05; done
-    return 1
-}
-
 # Waits until the pane shows the text (10 s at most).
-await_screen() {
-    for _ in $(seq 200); do
-        [[ $(tm capture-pane -p -t "$case_name") == *"$1"* ]] && return 0
-        sleep 0.05
-    done
-    return 1
-}
+await_screen() { await_text "$case_name" "$1" 100; }
 
 # Byte offset of the last occurrence of a text in a file, or -1.
 last_offset() {
@@ -209,5 +190,4 @@ else
 fi
 end_case
 
-if ((failures > 0)); then exit 1; fi
-echo "terminal signals of $(basename "$program"): all cases passed"
+finish "terminal signals of $(basename "$program")"

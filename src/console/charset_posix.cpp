@@ -143,3 +143,81 @@ std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out, std::size_t
     }
     return written;
 }
+
+// --- the line editor's wide characters ------------------------------------------------------------------
+
+namespace {
+
+iconv_t wide_from_utf8 = reinterpret_cast<iconv_t>(-1);
+iconv_t wide_from_gbk = reinterpret_cast<iconv_t>(-1);
+iconv_t gbk_from_wide = reinterpret_cast<iconv_t>(-1);
+
+bool is_open(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
+
+// Converts exactly one whole character; false when `in` is not one.
+bool convert_one(iconv_t cd, const char* in, std::size_t size, char* out, std::size_t out_room, std::size_t& out_used) {
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* source = const_cast<char*>(in);
+    std::size_t source_left = size;
+    char* target = out;
+    std::size_t target_left = out_room;
+    if (::iconv(cd, &source, &source_left, &target, &target_left) == static_cast<std::size_t>(-1)) return false;
+    out_used = out_room - target_left;
+    return source_left == 0;
+}
+
+}  // namespace
+
+bool open_wide_conversion() {
+    if (!is_open(wide_from_utf8)) wide_from_utf8 = ::iconv_open("WCHAR_T", "UTF-8");
+    if (!is_open(wide_from_gbk)) wide_from_gbk = ::iconv_open("WCHAR_T", "GBK");
+    if (!is_open(gbk_from_wide)) gbk_from_wide = ::iconv_open("GBK", "WCHAR_T");
+    return is_open(wide_from_utf8) && is_open(wide_from_gbk) && is_open(gbk_from_wide);
+}
+
+bool typed_character(const char* bytes, std::size_t size, bool utf8, wchar_t& character) {
+    wchar_t wide[2];
+    std::size_t used = 0;
+    if (!convert_one(utf8 ? wide_from_utf8 : wide_from_gbk, bytes, size, reinterpret_cast<char*>(wide), sizeof wide,
+                     used) ||
+        used != sizeof(wchar_t))
+        return false;
+    char gbk[4];
+    std::size_t gbk_size = 0;
+    if (!convert_one(gbk_from_wide, reinterpret_cast<const char*>(wide), sizeof(wchar_t), gbk, sizeof gbk, gbk_size))
+        return false;
+    character = wide[0];
+    return true;
+}
+
+std::size_t wide_to_gbk(const wchar_t* text, std::size_t length, char* out, std::size_t room) {
+    std::size_t written = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+        char gbk[4];
+        std::size_t size = 0;
+        if (!convert_one(gbk_from_wide, reinterpret_cast<const char*>(text + k), sizeof(wchar_t), gbk, sizeof gbk,
+                         size)) {
+            gbk[0] = '?';
+            size = 1;
+        }
+        if (written + size > room) break;
+        for (std::size_t b = 0; b < size; ++b) out[written++] = gbk[b];
+    }
+    return written;
+}
+
+std::size_t gbk_to_wide(const char* text, std::size_t size, wchar_t* out, std::size_t room) {
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (at < size && count < room) {
+        std::size_t width = bad_gbk_width(text + at, size - at);
+        std::size_t used = 0;
+        wchar_t wide;
+        if (!convert_one(wide_from_gbk, text + at, width, reinterpret_cast<char*>(&wide), sizeof wide, used) ||
+            used != sizeof wide)
+            wide = L'?';
+        out[count++] = wide;
+        at += width;
+    }
+    return count;
+}

@@ -67,3 +67,18 @@ std::size_t read_utf8_key(unsigned char lead, ReadByte read_byte, char (&codes)[
     wipe_bytes(typed, sizeof typed);  // it may have been a password key
     return size;
 }
+
+// --- the line editor's wide characters ------------------------------------------------------------------
+
+// False when the platform cannot convert between wide characters and GBK.
+bool open_wide_conversion();
+
+// One typed character, in UTF-8 or in GBK, as a wide character; false when the bytes are no character
+// or the character has no GBK form (the catalogue could not hold it).
+bool typed_character(const char* bytes, std::size_t size, bool utf8, wchar_t& character);
+
+// Wide text to GBK, at most `room` bytes, never a character cut in two; the bytes written.
+std::size_t wide_to_gbk(const wchar_t* text, std::size_t length, char* out, std::size_t room);
+
+// GBK text to wide characters, at most `room` of them; a byte that is no GBK becomes '?'. The count.
+std::size_t gbk_to_wide(const char* text, std::size_t size, wchar_t* out, std::size_t room);

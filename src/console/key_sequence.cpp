@@ -1,5 +1,7 @@
 #include "console/key_sequence.h"
 
+#include "console/wipe.h"
+
 namespace {
 
 struct key_codes {
@@ -77,4 +79,36 @@ int decode_key_sequence(std::string_view sequence, unsigned char codes[2]) {
     codes[0] = key.first;
     codes[1] = key.scan;
     return 2;
+}
+
+int read_key_sequence(int (*next)(int within_ms), unsigned char codes[2]) {
+    constexpr int key_gap_ms = 40;  // the bytes of one key come together
+    char sequence[16];
+    int length = 0;
+    int first = next(key_gap_ms);
+    if (first == ']') {
+        int previous = 0;
+        for (int c = next(key_gap_ms); c >= 0; c = next(key_gap_ms)) {
+            if (c == 0x07 || (previous == 0x1B && c == '\\')) break;
+            previous = c;
+        }
+        return 0;
+    }
+    if (first >= 0) {
+        sequence[length++] = static_cast<char>(first);
+        if (first == '[' || first == 'O') {
+            for (;;) {
+                int c = next(key_gap_ms);
+                if (c < 0) break;
+                if (length < static_cast<int>(sizeof sequence)) sequence[length++] = static_cast<char>(c);
+                if (c >= 0x40 && c <= 0x7E) break;  // the final byte
+            }
+        }
+    }
+    // The device attributes ("[?" ... "c"), a terminal's answer that came late: no key either.
+    int size = 0;
+    if (!(length >= 3 && sequence[0] == '[' && sequence[1] == '?' && sequence[length - 1] == 'c'))
+        size = decode_key_sequence(std::string_view(sequence, static_cast<std::size_t>(length)), codes);
+    wipe_bytes(sequence, sizeof sequence);  // an arrow key may be a password key too
+    return size;
 }

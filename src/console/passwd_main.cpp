@@ -8,6 +8,11 @@
 
 namespace {
 
+constexpr int tries = 3;
+constexpr char bell = '\a';
+constexpr int backspace = 8;
+constexpr int delete_key = 127;
+
 constexpr tool_description passwd_tool = {
     .name = "vandrel-passwd",
     .usage = "用法：vandrel-passwd [--help] [--version]\n"
@@ -18,11 +23,6 @@ constexpr tool_description passwd_tool = {
              "  --version  显示版本后退出\n",
     .version = SUITE_VERSION,
 };
-
-constexpr int tries = 3;
-constexpr char bell = '\a';
-constexpr int backspace = 8;
-constexpr int delete_key = 127;
 
 char first[password_length + 1];
 char second[password_length + 1];

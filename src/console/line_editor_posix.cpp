@@ -1,0 +1,200 @@
+#include "console/line_editor_posix.h"
+
+#include "console/charset_posix.h"
+#include "console/screen_record.h"
+#include "console/terminal_posix.h"
+#include "console/typed_keys_posix.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <histedit.h>
+#include <langinfo.h>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+EditLine* editor;
+HistoryW* typed_lines;
+terminal_charset charset = terminal_charset::other;
+
+// The edited line in GBK with its line end, and how much of it has been handed out.
+char line[longest_edited_line + 1];
+std::size_t line_size;
+std::size_t line_given;
+
+// The text of the cursor's line when the read began, as the editor draws it.
+wchar_t prompt[512];
+const wchar_t* prompt_text(EditLine*) { return prompt; }
+
+// The control key each action is bound to in the editor; the keyboard's own keys reach it only as these.
+struct binding {
+    edit_action what;
+    wchar_t key;
+    const char* key_name;
+    const char* function;
+};
+constexpr binding bindings[] = {
+    {edit_action::accept_line, L'\n', "^J", "ed-newline"},
+    {edit_action::erase_before, 0x08, "^H", "ed-delete-prev-char"},
+    {edit_action::erase_under, 0x04, "^D", "ed-delete-next-char"},
+    {edit_action::cursor_left, 0x02, "^B", "ed-prev-char"},
+    {edit_action::cursor_right, 0x06, "^F", "ed-next-char"},
+    {edit_action::line_start, 0x01, "^A", "ed-move-to-beg"},
+    {edit_action::line_end, 0x05, "^E", "ed-move-to-end"},
+    {edit_action::earlier_line, 0x10, "^P", "ed-prev-history"},
+    {edit_action::later_line, 0x0E, "^N", "ed-next-history"},
+    {edit_action::erase_to_start, 0x15, "^U", "vi-kill-line-prev"},
+    {edit_action::erase_to_end, 0x0B, "^K", "ed-kill-line"},
+    {edit_action::erase_word_before, 0x17, "^W", "ed-delete-prev-word"},
+};
+
+void bell() { terminal::write_raw("\a", 1); }
+
+// GBK bytes the line holds now.
+std::size_t line_bytes() {
+    const LineInfoW* now = el_wline(editor);
+    std::size_t bytes = 0;
+    for (const wchar_t* c = now->buffer; c < now->lastchar; ++c) bytes += *c < 0x80 ? 1 : 2;
+    return bytes;
+}
+
+int next_key(EditLine*, wchar_t* key) {
+    for (;;) {
+        typed_key typed = next_typed_key(charset, terminal::read_byte);
+        switch (typed.kind) {
+        case typed_key::end: return 0;
+        case typed_key::dropped: continue;
+        case typed_key::refused: bell(); continue;
+        case typed_key::character:
+            if (line_bytes() + (typed.text < 0x80 ? 1 : 2) > longest_edited_line) {
+                bell();
+                continue;
+            }
+            *key = typed.text;
+            return 1;
+        case typed_key::action:
+            for (const binding& b : bindings) {
+                if (b.what == typed.what) {
+                    *key = b.key;
+                    return 1;
+                }
+            }
+            continue;
+        }
+    }
+}
+
+// After a stop or a change of window size: the screen up to the cursor's line, then the editor draws
+// the prompt and the line with its cursor.
+void redraw_with_line() {
+    terminal::redraw_before_last_line();
+    el_resize(editor);
+    el_set(editor, EL_REFRESH);
+}
+
+int window_columns() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+// The cursor's line as it stands on the screen: tabs as the blanks they show, and of a line that wrapped,
+// the part on the cursor's row.
+void take_prompt() {
+    char shown[1024];
+    std::size_t shown_size = screen_record::last_line(shown, sizeof shown);
+    wchar_t wide[1024];
+    std::size_t count = gbk_to_wide(shown, shown_size, wide, sizeof wide / sizeof wide[0]);
+    const std::size_t room = sizeof prompt / sizeof prompt[0] - 1;
+    int columns = window_columns();
+    std::size_t length = 0;
+    int column = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        wchar_t c = wide[k];
+        if (c == L'\r') {
+            length = 0;
+            column = 0;
+            continue;
+        }
+        int width = c == L'\t' ? 8 - column % 8 : ::wcwidth(c);
+        if (width < 0) continue;  // a control byte shows nothing
+        if (column + width > columns) {
+            length = 0;
+            column = 0;
+            if (c == L'\t') continue;
+        }
+        for (int n = 0; n < (c == L'\t' ? width : 1) && length < room; ++n) prompt[length++] = c == L'\t' ? L' ' : c;
+        column += width;
+    }
+    prompt[length] = L'\0';
+}
+
+bool edit_line() {
+    take_prompt();
+    terminal::write_raw("\r", 1);  // the editor draws the prompt again from the start of the row
+    terminal::set_redraw(redraw_with_line);
+    int count = 0;
+    const wchar_t* edited = el_wgets(editor, &count);
+    terminal::set_redraw(nullptr);
+    if (edited == nullptr || count <= 0) return false;
+    std::size_t length = static_cast<std::size_t>(count);
+    if (edited[length - 1] == L'\n') --length;
+    line_size = wide_to_gbk(edited, length, line, longest_edited_line);
+    if (length > 0) {
+        HistEventW event;
+        std::wstring_view typed(edited, length);
+        wchar_t entry[longest_edited_line + 1];
+        std::size_t kept = typed.copy(entry, longest_edited_line);
+        entry[kept] = L'\0';
+        history_w(typed_lines, &event, H_ENTER, entry);
+    }
+    line[line_size++] = '\n';
+    screen_record::add_text(std::string_view(line, line_size));
+    line_given = 0;
+    return true;
+}
+
+}  // namespace
+
+bool line_editor_start() {
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0))
+        charset = terminal_charset::utf8;
+    else if (codeset != nullptr && (std::strcmp(codeset, "GBK") == 0 || std::strcmp(codeset, "GB18030") == 0))
+        charset = terminal_charset::gbk;
+    if (!open_wide_conversion()) charset = terminal_charset::other;
+
+    editor = el_init("vandrel", stdin, stdout, stderr);
+    if (editor == nullptr) return false;
+    // The same no-echo mode while a line is edited and between the reads.
+    const char* const modes[] = {"-icanon", "-echo", "-echoe", "-echok", "-echonl", "-echoctl", "-echoke",
+                                 "-iexten", "-icrnl", "-inlcr", "-igncr"};
+    for (const char* which : {"-d", "-x"}) {
+        for (const char* mode : modes) el_set(editor, EL_SETTY, which, mode, nullptr);
+    }
+    el_set(editor, EL_EDITOR, "emacs");
+    el_set(editor, EL_SIGNAL, 0);
+    el_wset(editor, EL_PROMPT, prompt_text);
+    el_wset(editor, EL_GETCFN, next_key);
+    for (const binding& b : bindings) el_set(editor, EL_BIND, b.key_name, b.function, nullptr);
+
+    typed_lines = history_winit();
+    HistEventW event;
+    history_w(typed_lines, &event, H_SETSIZE, 100);
+    history_w(typed_lines, &event, H_SETUNIQUE, 1);
+    el_wset(editor, EL_HIST, history_w, typed_lines);
+    return true;
+}
+
+std::size_t line_editor_read(char* buffer, std::size_t capacity) {
+    if (editor == nullptr) return 0;
+    if (line_given == line_size && !edit_line()) return 0;
+    std::size_t piece = line_size - line_given < capacity ? line_size - line_given : capacity;
+    std::memcpy(buffer, line + line_given, piece);
+    line_given += piece;
+    return piece;
+}

@@ -1,0 +1,25 @@
+// What the POSIX terminal layer lends the line editor: the keyboard's bytes, the screen, and the redraw of
+// what the program has shown.
+#pragma once
+
+#include <cstddef>
+
+namespace terminal {
+
+// One byte of standard input, or -1 at its end. within_ms >= 0: -1 also when nothing comes in that time.
+// While it waits, a request to draw the screen again (after a stop or a change of window size) is served.
+int read_byte(int within_ms = -1);
+
+// The rest of an escape sequence after Esc, as the console's codes for its key (see key_sequence.h).
+int read_escape_codes(unsigned char codes[2]);
+
+// Bytes for the terminal as they are (not converted, not part of what the screen shows).
+void write_raw(const char* bytes, std::size_t size);
+
+// Replaces the whole-screen redraw while a line is edited: the editor draws its line itself.
+void set_redraw(void (*redraw)());
+
+// Clears the screen and shows again what stood on it up to the line the cursor is on.
+void redraw_before_last_line();
+
+}  // namespace terminal

@@ -1,0 +1,87 @@
+#include "console/typed_keys_posix.h"
+
+#include "console/charset_posix.h"
+#include "console/key_sequence.h"
+
+namespace {
+
+constexpr int key_gap_ms = 40;  // the bytes of one key come together
+
+typed_key act(edit_action what) { return {typed_key::action, 0, what}; }
+typed_key dropped() { return {typed_key::dropped}; }
+typed_key refused() { return {typed_key::refused}; }
+
+typed_key control_key(int byte) {
+    switch (byte) {
+    case '\r':
+    case '\n': return act(edit_action::accept_line);
+    case 0x7F:
+    case 0x08: return act(edit_action::erase_before);
+    case 0x04: return act(edit_action::erase_under);
+    case 0x02: return act(edit_action::cursor_left);
+    case 0x06: return act(edit_action::cursor_right);
+    case 0x01: return act(edit_action::line_start);
+    case 0x05: return act(edit_action::line_end);
+    case 0x10: return act(edit_action::earlier_line);
+    case 0x0E: return act(edit_action::later_line);
+    case 0x15: return act(edit_action::erase_to_start);
+    case 0x0B: return act(edit_action::erase_to_end);
+    case 0x17: return act(edit_action::erase_word_before);
+    default: return dropped();
+    }
+}
+
+// A key the terminal sent as an escape sequence, by the console's codes for it.
+typed_key escape_key(int (*next)(int within_ms)) {
+    unsigned char codes[2];
+    if (read_key_sequence(next, codes) != 2 || codes[0] != 224) return dropped();
+    switch (codes[1]) {
+    case 75: return act(edit_action::cursor_left);
+    case 77: return act(edit_action::cursor_right);
+    case 71: return act(edit_action::line_start);
+    case 79: return act(edit_action::line_end);
+    case 72: return act(edit_action::earlier_line);
+    case 80: return act(edit_action::later_line);
+    case 83: return act(edit_action::erase_under);
+    default: return dropped();
+    }
+}
+
+// The bytes that follow `lead` in the terminal's character set, read into `bytes`; their total count.
+int character_bytes(terminal_charset charset, unsigned char lead, int (*next)(int within_ms), char bytes[4]) {
+    bytes[0] = static_cast<char>(lead);
+    int follow;
+    if (charset == terminal_charset::utf8) {
+        follow = utf8_continuations(lead);
+        if (follow < 0) return -1;
+    } else {
+        if (lead < 0x81 || lead > 0xFE) return -1;
+        follow = 1;
+    }
+    int length = 1;
+    for (int k = 0; k < follow; ++k) {
+        int byte = next(key_gap_ms);
+        if (byte < 0) return -1;
+        bytes[length++] = static_cast<char>(byte);
+        // The four-byte characters of GB18030 have a digit second: never GBK, taken whole and refused.
+        if (charset == terminal_charset::gbk && length == 2 && byte >= '0' && byte <= '9') follow = 3;
+    }
+    return length;
+}
+
+}  // namespace
+
+typed_key next_typed_key(terminal_charset charset, int (*next)(int within_ms)) {
+    int byte = next(-1);
+    if (byte < 0) return {typed_key::end};
+    if (byte == 0x1B) return escape_key(next);
+    if (byte < 0x20 || byte == 0x7F) return control_key(byte);
+    if (byte < 0x80) return {typed_key::character, static_cast<wchar_t>(byte)};
+    if (charset == terminal_charset::other) return refused();
+    char bytes[4];
+    int length = character_bytes(charset, static_cast<unsigned char>(byte), next, bytes);
+    wchar_t text;
+    if (length < 0 || !typed_character(bytes, static_cast<std::size_t>(length), charset == terminal_charset::utf8, text))
+        return refused();
+    return {typed_key::character, text};
+}

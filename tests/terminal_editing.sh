@@ -1,0 +1,357 @@
+#!/usr/bin/env bash
+# vandrel in a real terminal as a person types at it: the editing keys of a line read, in a UTF-8
+# terminal (tmux) and in a GBK one (GNU screen in tmux, the program in a GBK locale). A table of cases:
+# the keys sent at one prompt of the entry dialogue, the screen row read back after Enter, and the bytes
+# the catalogue then holds. Around it: the password typed ahead during the welcome, Ctrl-Z and fg with a
+# half-typed line, a change of window size, character colours in a terminal that keeps its default
+# colours to itself (screen), and the one write that draws a screen.
+set -u
+program=$(realpath "$1")
+source "$(dirname "$0")/terminal_prologue.sh"
+for tool in screen dash iconv od strace; do command -v $tool >/dev/null || { echo "$tool is missing"; exit 1; }; done
+have_gbk_locale || { echo "the locale $gbk_locale cannot be made"; exit 1; }
+
+prompts=("" "请输入书名:" "请输入作者:" "请输入分类号:" "请输入出版单位:" "请输入出版时间:" "请输入价格:")
+defaults=("" "题" "作" "7" "出" "2001" "9.5")
+menu_item="8.退出系统"
+
+# name | locales | field | keys | shown after the prompt | stored | cursor column before Enter
+# Keys: t:TEXT types the text, hex:.. sends those bytes as one key, paste:TEXT pastes (\n a line end),
+# anything else is a tmux key name. A case whose keys answer several prompts (a paste of lines) gives
+# what each shows and stores, separated by '/'. A number field stores the number.
+cases=$(cat <<'TABLE'
+backspace-takes-a-character | utf8 gbk | 1 | t:红楼梦 BSpace BSpace t:X | 红X | 红X |
+ctrl-h-is-backspace         | utf8 gbk | 1 | t:红楼梦 C-h t:X | 红楼X | 红楼X |
+ctrl-u-erases-before        | utf8 gbk | 4 | t:上海古籍abc C-u t:2001 | 2001 | 2001 |
+left-left-inserts           | utf8 gbk | 3 | t:12 Left Left t:3 | 312 | 312 |
+chinese-takes-two-columns   | utf8 gbk | 1 | t:红楼梦ab Left Left Left | 红楼梦ab | 红楼梦ab | 15
+home-and-end                | utf8     | 1 | t:楼梦 Home t:红 End t:X | 红楼梦X | 红楼梦X |
+ctrl-a-and-ctrl-e           | utf8     | 2 | t:bc C-a t:a C-e t:d | abcd | abcd |
+delete-under-the-cursor     | utf8 gbk | 1 | t:红楼梦 Home DC | 楼梦 | 楼梦 |
+ctrl-d-deletes-never-ends   | utf8 gbk | 1 | C-d t:红楼梦 Home C-d C-d t:X | X梦 | X梦 |
+ctrl-k-erases-after         | utf8     | 1 | t:红楼梦 Home Right C-k | 红 | 红 |
+ctrl-w-erases-a-word        | utf8 gbk | 4 | t:上海 Space t:古籍 C-w | 上海 | 上海 |
+up-recalls-the-last-line    | utf8     | 2 | Up | 题 | 题 |
+up-up-down                  | utf8     | 2 | Up Up Down | 题 | 题 |
+function-key-ignored        | utf8     | 1 | t:ab F5 F12 PageUp t:c | abc | abc |
+unknown-sequence-ignored    | utf8 gbk | 1 | t:ab hex:1b5b39397e hex:1b5b313b3558 t:c | abc | abc |
+control-bytes-never-stored  | utf8     | 1 | t:a C-v C-t C-l Tab C-r C-o t:b | ab | ab |
+outside-gbk-refused         | utf8     | 1 | t:a t:📚 t:b | ab | ab |
+paste-of-two-lines          | utf8 gbk | 1 | paste:甲\n乙 | 甲/乙 | 甲/乙 |
+TABLE
+)
+
+# Sends the keys of a case to the pane.
+send_keys() {
+    local name=$1 key
+    shift
+    for key in "$@"; do
+        case $key in
+        t:*) tm send-keys -t "$name" -l "${key#t:}" ;;
+        hex:*) local hex=${key#hex:}; tm send-keys -t "$name" -H $(sed 's/../& /g' <<<"$hex") ;;
+        paste:*) tm set-buffer -b typed "$(printf '%b' "${key#paste:}")"; tm paste-buffer -d -b typed -t "$name" ;;
+        *) tm send-keys -t "$name" "$key" ;;
+        esac
+    done
+}
+
+# Waits until at least `count` rows of the pane begin with the text.
+await_rows() {
+    local name=$1 text=$2 count=$3
+    for _ in $(seq 100); do
+        (($(tm capture-pane -p -t "$name" | grep -c "^$text") >= count)) && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Row `nth` (1-based) that begins with the prompt, trailing blanks cut.
+row_of() { tm capture-pane -p -t "$1" | grep "^$2" | sed -n "${3}p" | sed 's/ *$//'; }
+
+# The field of record `slot` (1-based) as stored: text fields in hex up to their zero byte, numbers.
+field_offsets=(0 0 22 44 48 70 96)
+stored_field() {
+    local file=$1 slot=$2 field=$3 at=$((112 * ($2 - 1) + ${field_offsets[$3]}))
+    case $field in
+    3) od -An -td4 -j "$at" -N 4 "$file" | tr -d ' ' ;;
+    6) od -An -tf8 -j "$at" -N 8 "$file" | tr -d ' ' ;;
+    *) od -An -tx1 -j "$at" -N 22 "$file" | tr -s ' \n' ' ' | sed 's/ 00.*//; s/^ //' ;;
+    esac
+}
+expected_field() {
+    case $1 in
+    3) echo "$2" ;;
+    6) echo "$2" ;;
+    *) printf '%s' "$2" | iconv -f UTF-8 -t GBK | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//' ;;
+    esac
+}
+
+# Starts vandrel in a pane under a job-control shell, in the locale given: in a GBK locale inside GNU
+# screen, which shows the GBK as UTF-8 to tmux and hands typed UTF-8 on as GBK.
+start_program() {
+    local name=$1 locale=$2 dir="$work/$1"
+    mkdir -p "$dir"
+    cat >"$dir/run.sh" <<SCRIPT
+set -m
+cd '$dir'
+export LC_ALL=$locale
+export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
+export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
+'$program' &
+fg %1 > /dev/null
+status=\$?
+if [ \$status = $((128 + $(kill -l TSTP))) ]; then
+    echo stopped > stopped
+    while [ ! -e resume ]; do sleep 0.05; done
+    fg %1 > /dev/null
+    status=\$?
+fi
+echo \$status > status
+echo ENDED
+sleep 60
+SCRIPT
+    if [[ $locale == "$gbk_locale" ]]; then
+        printf 'startup_message off\ndefencoding GBK\n' >"$dir/screenrc"
+        tm new-session -d -x 120 -y 200 -s "$name" \
+            "cd '$dir' && LC_ALL=C.UTF-8 screen -c '$dir/screenrc' -U dash '$dir/run.sh'"
+    else
+        tm new-session -d -x 120 -y 200 -s "$name" "dash '$dir/run.sh'"
+    fi
+}
+
+# One run: the password typed during the welcome, then every case of the locale as one book each.
+run_table() {
+    local run=$1 locale=$2 dir="$work/$1"
+    case_name=$run
+    start_program "$run" "$locale"
+    # The password goes in while the greeting is being spelt out: it must never show.
+    await_text "$run" "欢" 100 || fail "the welcome did not start"
+    send_keys "$run" t:123456
+    sleep 0.5
+    shown=$(tm capture-pane -p -t "$run")
+    [[ $shown != *"统"* ]] || fail "the welcome was over before the password was typed"
+    [[ $shown != *[0-9]* ]] || fail "keys typed during the welcome were shown: $(grep '[0-9]' <<<"$shown")"
+    await_text "$run" "$menu_item" 100 || { fail "the password typed ahead did not log in"; return; }
+    [[ $shown != *123456* ]] || fail "the password was shown"
+
+    local names=() fields=() keys=() showns=() storeds=() cursors=()
+    local name locales field key_list shown_list stored_list cursor
+    while IFS='|' read -r name locales field key_list shown_list stored_list cursor; do
+        name=$(xargs <<<"$name")
+        [[ " $(xargs <<<"$locales") " == *" ${run%%-*} "* ]] || continue
+        names+=("$name") fields+=("$(xargs <<<"$field")") keys+=("$(sed 's/^ *//; s/ *$//' <<<"$key_list")")
+        showns+=("$(sed 's/^ //; s/ $//' <<<"$shown_list")") storeds+=("$(xargs <<<"$stored_list")")
+        cursors+=("$(xargs <<<"$cursor")")
+    done <<<"$cases"
+    local books=${#names[@]}
+
+    send_keys "$run" 1
+    await_text "$run" "请输入录入的图书的数量:" || { fail "the entry dialogue did not come"; return; }
+    # One plain book after the cases keeps the last case's rows on the screen until they are read.
+    send_keys "$run" "t:$((books + 1))" Enter
+
+    # Each book: the case's keys at its prompt, the other prompts answered plainly. After Enter, once the
+    # next prompt stands, the case's rows are read back.
+    local k f a answered seen=()
+    for ((k = 0; k <= books; k++)); do
+        case_name="$run: ${names[k]:-plain book}"
+        local case_shown=()
+        ((k < books)) && IFS='/' read -r -a case_shown <<<"${showns[k]}"
+        answered=${#case_shown[@]}
+        f=1
+        while ((f <= 6)); do
+            seen[f]=$((${seen[f]:-0} + 1))
+            await_rows "$run" "${prompts[f]}" "${seen[f]}" || fail "prompt ${prompts[f]} did not come"
+            if ((k == books || f != fields[k])); then
+                send_keys "$run" "t:${defaults[f]}" Enter
+                ((f += 1))
+                continue
+            fi
+            # shellcheck disable=SC2086
+            send_keys "$run" ${keys[k]}
+            if [[ -n ${cursors[k]} ]]; then
+                sleep 0.3
+                local at
+                at=$(tm display-message -p -t "$run" '#{cursor_x}')
+                [[ $at == "${cursors[k]}" ]] || fail "the cursor stands at column $at, not ${cursors[k]}"
+            fi
+            send_keys "$run" Enter
+            for ((a = 1; a < answered; a++)); do seen[f + a]=$((${seen[f + a]:-0} + 1)); done
+            local next=$((f + answered)) next_count
+            if ((next <= 6)); then next_count=$((${seen[next]:-0} + 1)); else next=1; next_count=$((seen[1] + 1)); fi
+            await_rows "$run" "${prompts[next]}" "$next_count" || fail "prompt ${prompts[next]} did not come after the case"
+            for ((a = 0; a < answered; a++)); do
+                local row
+                row=$(row_of "$run" "${prompts[f + a]}" "${seen[f + a]}")
+                [[ $row == "${prompts[f + a]}${case_shown[a]}" ]] ||
+                    fail "the screen shows [$row], not [${prompts[f + a]}${case_shown[a]}]"
+            done
+            ((f += answered))
+        done
+    done
+    await_text "$run" "$menu_item" 100 || fail "the menu did not come back after the books"
+    case_name=$run
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    [[ $(cat "$dir/status") == 0 ]] || fail "the program ended with status $(cat "$dir/status")"
+    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+
+    for ((k = 0; k < books; k++)); do
+        case_name="$run: ${names[k]}"
+        IFS='/' read -r -a case_stored <<<"${storeds[k]}"
+        for ((f = 1; f <= 6; f++)); do
+            local want=${defaults[f]}
+            local index=$((f - fields[k]))
+            ((index >= 0 && index < ${#case_stored[@]})) && want=${case_stored[index]}
+            local got expected
+            got=$(stored_field "$dir/bookinformation" $((k + 1)) "$f")
+            expected=$(expected_field "$f" "$want")
+            [[ $got == "$expected" ]] || fail "field $f stored as [$got], not [$expected] ($want)"
+        done
+    done
+    tm kill-session -t "$run" 2>/dev/null
+}
+
+# Ctrl-Z in the middle of a line, then fg: the screen and the half-typed line come back at once, the
+# cursor where it was, and the line goes on. Then the window narrows under a long line: the screen is
+# drawn again and the line wraps with its cursor right.
+stop_and_resize() {
+    local run=stop-and-resize dir="$work/stop-and-resize"
+    case_name=$run
+    start_program "$run" C.UTF-8
+    await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys "$run" t:123456
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    # One mode for the whole run: the same at a key read and at a line read, and never an echo.
+    local pane_tty at_menu at_line
+    pane_tty=$(tm display-message -p -t "$run" '#{pane_tty}')
+    at_menu=$(stty -F "$pane_tty" -g)
+    send_keys "$run" 1
+    await_text "$run" "请输入录入的图书的数量:" || { fail "the entry dialogue did not come"; return; }
+    sleep 0.3
+    at_line=$(stty -F "$pane_tty" -g)
+    [[ $at_menu == "$at_line" ]] || fail "the terminal's modes change between a key read and a line read"
+    [[ $(stty -F "$pane_tty" -a) == *" -echo "* ]] || fail "the terminal echoes during a line read"
+    send_keys "$run" t:2 Enter
+    await_text "$run" "请输入书名:" || return
+    send_keys "$run" t:红楼 Left
+    sleep 0.3
+    send_keys "$run" C-z
+    await_file "$dir/stopped" || { fail "Ctrl-Z did not stop the program"; return; }
+    tm send-keys -t "$run" -l "shell"  # the shell's keys while the program is stopped
+    tm send-keys -t "$run" C-u
+    touch "$dir/resume"
+    await_text "$run" "请输入书名:红楼" 100 || fail "after fg the half-typed line is not shown"
+    sleep 0.3
+    [[ $(tm display-message -p -t "$run" '#{cursor_x}') == 13 ]] ||
+        fail "after fg the cursor is not where it was (column $(tm display-message -p -t "$run" '#{cursor_x}'))"
+    [[ $shown == *"请输入录入的图书的数量:2"* ]] || fail "after fg the screen above the line is not shown"
+    send_keys "$run" t:X End t:梦 Enter
+    local f
+    for ((f = 2; f <= 6; f++)); do
+        await_text "$run" "${prompts[f]}" || fail "prompt ${prompts[f]} did not come"
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+
+    # The second book's title: 15 Chinese characters, then the window 30 columns wide.
+    await_rows "$run" "${prompts[1]}" 2 || { fail "the second title prompt did not come"; return; }
+    send_keys "$run" t:一二三四五六七八九十甲乙丙丁戊
+    sleep 0.3
+    tm resize-window -t "$run" -x 30 -y 200
+    local rows
+    for _ in $(seq 100); do
+        rows=$(tm capture-pane -p -t "$run" | grep -A1 "^${prompts[1]}一")
+        [[ $rows == *"一二三四五六七八九"$'\n'"十甲乙丙丁戊"* ]] && break
+        sleep 0.1
+    done
+    [[ $rows == *"一二三四五六七八九"$'\n'"十甲乙丙丁戊"* ]] ||
+        fail "after the window narrowed the line is not drawn wrapped at 30 columns: [$rows]"
+    [[ $(tm display-message -p -t "$run" '#{cursor_x}') == 12 ]] ||
+        fail "after the window narrowed the cursor is not after the line (column $(tm display-message -p -t "$run" '#{cursor_x}'))"
+    shown=$(tm capture-pane -p -t "$run")
+    [[ $shown == *"${prompts[1]}红X楼梦"* ]] || fail "after the window narrowed the screen above the line is not shown"
+    tm resize-window -t "$run" -x 120 -y 200
+    send_keys "$run" Enter
+    for ((f = 2; f <= 6; f++)); do
+        await_rows "$run" "${prompts[f]}" 2 || fail "prompt ${prompts[f]} did not come"
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+    await_text "$run" "$menu_item" 100 || fail "the menu did not come back"
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    [[ $(stored_field "$dir/bookinformation" 1 1) == "$(expected_field 1 红X楼梦)" ]] ||
+        fail "the line typed across the stop is not stored whole"
+    [[ $(stored_field "$dir/bookinformation" 2 1) == "$(expected_field 1 一二三四五六七八九十)" ]] ||
+        fail "the long title is not stored cut to ten characters"
+    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    tm kill-session -t "$run" 2>/dev/null
+}
+
+# GNU screen keeps its default colours to itself: the program shows its colours as character colours,
+# and once it has ended the terminal's own colours are back.
+colours_in_screen() {
+    local run=screen-colours dir="$work/screen-colours"
+    case_name=$run
+    start_program "$run" "$gbk_locale"
+    await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    local coloured
+    coloured=$(tm capture-pane -e -p -t "$run")
+    [[ $coloured == *$'\e[97m'* ]] || fail "the login is not shown in bright white characters"
+    send_keys "$run" t:123456
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    send_keys "$run" 8
+    for _ in $(seq 100); do
+        coloured=$(tm capture-pane -e -p -t "$run")
+        [[ $coloured == *"感"* ]] && break
+        sleep 0.1
+    done
+    await_text "$run" "ENDED" 100 || { fail "the program did not end"; return; }
+    coloured=$(tm capture-pane -e -p -t "$run")
+    [[ $(grep -F "感" <<<"$coloured") == *$'\e[92m'* ]] || fail "the farewell's first character is not light green"
+    # The shell writes ENDED right after the credit line: the colours in force there are the terminal's.
+    local before_ended last_colour
+    before_ended=$(grep -F "ENDED" <<<"$coloured")
+    last_colour=$(grep -o $'\e\\[[0-9;]*m' <<<"${before_ended%%ENDED*}" | tail -1)
+    [[ $before_ended == *ENDED* && ( $last_colour == $'\e[39m' || $last_colour == $'\e[49m' || $last_colour == $'\e[0m' ) ]] ||
+        fail "the shell's text after the program is in the program's colours: $(cat -v <<<"$before_ended")"
+    tm kill-session -t "$run" 2>/dev/null
+}
+
+# A menu drawn again is one write: the clear screen and the whole menu, on a terminal and off it.
+menu_in_one_write() {
+    case_name=one-write
+    local dir="$work/one-write" hex_clear hex_first hex_last
+    mkdir -p "$dir"
+    hex_first=$(printf '%s' "1.录入图书信息" | od -An -tx1 | tr -d ' \n' | sed 's/../\\x&/g')
+    hex_last=$(printf '%s' "$menu_item" | od -An -tx1 | tr -d ' \n' | sed 's/../\\x&/g')
+    check_writes() {
+        local where=$1 clear=$2 menus
+        menus=$(grep -F -- "$hex_last" "$dir/writes.$where")
+        [[ -n $menus ]] || { fail "$where: no menu was written"; return; }
+        (($(wc -l <<<"$menus") >= 2)) || fail "$where: the menu was not drawn again"
+        while read -r write; do
+            [[ $write == *"\\x$clear"* && $write == *"$hex_first"* ]] ||
+                fail "$where: a write holds the last item without the clear and the first item: ${write:0:200}"
+        done <<<"$menus"
+    }
+    (cd "$dir" && printf '123456q\n8' | LC_ALL=C.UTF-8 strace -qq -f -e trace=write -e signal=none -xx -s 100000 \
+        -o "$dir/writes.pipe" "$program" >/dev/null 2>&1)
+    check_writes pipe 0c
+    tm new-session -d -x 200 -y 50 -s one-write "cd '$dir' && LC_ALL=C.UTF-8 strace -qq -f -e trace=write -e signal=none -xx -s 100000 -o '$dir/writes.tty' '$program'; touch '$dir/done'; sleep 60"
+    await_text one-write "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys one-write t:123456
+    await_text one-write "$menu_item" 100 || { fail "the menu did not come"; return; }
+    send_keys one-write q
+    sleep 0.5
+    send_keys one-write 8
+    await_file "$dir/done" 100 || fail "the program did not end"
+    check_writes tty '1b\x5b\x48\x1b\x5b\x32\x4a'
+    tm kill-session -t one-write 2>/dev/null
+}
+
+run_table utf8-table C.UTF-8
+run_table gbk-table "$gbk_locale"
+stop_and_resize
+colours_in_screen
+menu_in_one_write
+finish "terminal editing"

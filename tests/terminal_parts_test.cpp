@@ -1,0 +1,181 @@
+// The parts of the terminal layer that need no terminal: the record of what the screen shows, the
+// reading of the terminal's answers about its colours, and what typed bytes mean to the line editor.
+#include "console/charset_posix.h"
+#include "console/colour_probe_posix.h"
+#include "console/screen_record.h"
+#include "console/typed_keys_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- the screen record ------------------------------------------------------------------------------------
+
+std::string replayed;
+void take_text(std::string_view gbk) { replayed += gbk; }
+void take_colours(int background, int foreground) { replayed += "<C" + std::to_string(background) + "," + std::to_string(foreground) + ">"; }
+void take_move(int x, int y) { replayed += "<M" + std::to_string(x) + "," + std::to_string(y) + ">"; }
+const screen_record::replay_sink sink = {take_text, take_colours, take_move};
+
+std::string replay_all() {
+    replayed.clear();
+    screen_record::replay(sink);
+    return replayed;
+}
+
+std::string replay_before_last_line() {
+    replayed.clear();
+    screen_record::replay_before_last_line(sink);
+    return replayed;
+}
+
+std::string last_line() {
+    char text[256];
+    return std::string(text, screen_record::last_line(text, sizeof text));
+}
+
+TEST(ScreenRecord, GivesBackTextColoursAndMovesInTheirOrder) {
+    screen_record::clear();
+    screen_record::add_text("     请登录\n     请输入");
+    screen_record::add_colours(0, 15);
+    screen_record::add_text(std::string("**\xFF", 3));  // a byte 0xFF from a data file is text too
+    screen_record::add_cursor_move(5, 300);
+    screen_record::add_text("*");
+    EXPECT_EQ(replay_all(), std::string("     请登录\n     请输入<C0,15>**\xFF<M5,300>*"));
+    EXPECT_EQ(replay_before_last_line(), std::string("     请登录\n     请输入<C0,15>**\xFF<M5,300>"));
+    EXPECT_EQ(last_line(), "*");
+    EXPECT_FALSE(screen_record::cut());
+
+    screen_record::clear();
+    EXPECT_EQ(replay_all(), "");
+    EXPECT_EQ(last_line(), "");
+}
+
+TEST(ScreenRecord, TheLastLineIsThePromptWithoutItsColours) {
+    screen_record::clear();
+    screen_record::add_text("书名:红楼梦\n\n请输入");
+    screen_record::add_colours(0, 10);
+    screen_record::add_text("书名:");
+    EXPECT_EQ(last_line(), "请输入书名:");
+    EXPECT_EQ(replay_before_last_line(), "书名:红楼梦\n\n");
+}
+
+TEST(ScreenRecord, AFullListingOfTheLargestCatalogueFits) {
+    screen_record::clear();
+    // The six lines of a book with every field at its longest and the widest price the listing shows
+    // (the largest double: 309 digits before the point).
+    const std::string book = "书名:" + std::string(21, 'a') + "\n作者:" + std::string(21, 'b') +
+                             "\n分类号:-2147483648\n出版单位:" + std::string(21, 'c') + "\n出版时间:" +
+                             std::string(21, 'd') + "\n价格:" + std::string(309, '9') + ".000000\n\n";
+    for (int k = 0; k < 999; ++k) screen_record::add_text(book);
+    EXPECT_FALSE(screen_record::cut());
+    EXPECT_EQ(replay_all().size(), book.size() * 999);
+}
+
+TEST(ScreenRecord, AScreenPastItsSizeKeepsItsNewestLinesAndTheirColours) {
+    screen_record::clear();
+    screen_record::add_colours(0, 12);
+    const std::string row(99, 'x');
+    for (std::size_t k = 0; k * 100 < 2 * screen_record::capacity; ++k) screen_record::add_text(row + "\n");
+    screen_record::add_text("最后");
+    EXPECT_TRUE(screen_record::cut());
+    std::string kept = replay_all();
+    EXPECT_EQ(kept.rfind("<C0,12>", 0), 0u) << "the colours in force are lost";
+    EXPECT_EQ(kept.substr(7, 100), row + "\n") << "the kept part does not begin with a whole line";
+    EXPECT_EQ(kept.substr(kept.size() - 4), "最后");
+    EXPECT_LE(kept.size(), screen_record::capacity);
+    EXPECT_EQ(last_line(), "最后");
+}
+
+// --- the terminal's answers about its colours --------------------------------------------------------------
+
+TEST(ColourAnswers, OnlyATerminalThatAnswersTheQuestionKeepsTheDefaultColoursWay) {
+    struct {
+        const char* terminal;
+        std::string answers;
+        colour_way way;
+        std::string other;
+    } cases[] = {
+        {"xterm", "\033]11;rgb:0000/0000/0000\033\\\033[?1;2c", colour_way::default_colours, ""},
+        {"tmux", "\033]11;rgb:1010/1010/1010\007\033[?1;2c", colour_way::default_colours, ""},
+        {"GNU screen", "\033[?1;2c", colour_way::character_colours, ""},
+        {"Linux console", "\033[?6c", colour_way::character_colours, ""},
+        {"no answer at all", "", colour_way::character_colours, ""},
+        {"keys typed ahead", "12\033]11;rgb:0/0/0\00734\033[A\033[?62;22c", colour_way::default_colours, "1234\033[A"},
+        {"an answer cut short", "\033]11;rgb:00", colour_way::character_colours, "\033]11;rgb:00"},
+    };
+    for (const auto& c : cases) {
+        colour_answer answer =
+            read_colour_answers(reinterpret_cast<const unsigned char*>(c.answers.data()), c.answers.size());
+        EXPECT_EQ(answer.way, c.way) << c.terminal;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.other), answer.other_size), c.other) << c.terminal;
+    }
+}
+
+// --- typed bytes --------------------------------------------------------------------------------------------
+
+std::string typing;
+std::size_t typed_at;
+int next_typed_byte(int) { return typed_at < typing.size() ? static_cast<unsigned char>(typing[typed_at++]) : -1; }
+
+// Every key the bytes make, written out: characters as they are, actions as <n>, refusals as !, drops as _.
+std::string keys_of(const std::string& bytes, terminal_charset charset) {
+    typing = bytes;
+    typed_at = 0;
+    std::string keys;
+    for (;;) {
+        typed_key key = next_typed_key(charset, next_typed_byte);
+        if (key.kind == typed_key::end) return keys;
+        switch (key.kind) {
+        case typed_key::character: {
+            char gbk[4];
+            keys.append(gbk, wide_to_gbk(&key.text, 1, gbk, sizeof gbk));
+            break;
+        }
+        case typed_key::action: keys += "<" + std::to_string(static_cast<int>(key.what)) + ">"; break;
+        case typed_key::refused: keys += "!"; break;
+        default: keys += "_"; break;
+        }
+    }
+}
+
+std::string act(edit_action what) { return "<" + std::to_string(static_cast<int>(what)) + ">"; }
+
+class TypedKeys : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(open_wide_conversion()); }
+};
+
+TEST_F(TypedKeys, CharactersTheCatalogueCanHoldAndNothingElse) {
+    const std::string utf8_red = "\xE7\xBA\xA2";  // 红 in UTF-8
+    struct {
+        std::string bytes;
+        terminal_charset charset;
+        std::string keys;
+    } cases[] = {
+        {"ab" + utf8_red, terminal_charset::utf8, "ab红"},
+        {"红楼", terminal_charset::gbk, "红楼"},
+        {"a\xF0\x9F\x93\x9A" "b", terminal_charset::utf8, "a!b"},        // 📚 has no GBK form
+        {"\xE7\xBA", terminal_charset::utf8, "!"},                        // cut off
+        {"\x81\x30\x81\x30" "x", terminal_charset::gbk, "!x"},            // a four-byte character of GB18030
+        {"a" + utf8_red, terminal_charset::other, "a!!!"},                 // no character set: each byte refused
+        {"\x01\x02\x04\x05\x06\x08\x0B\x0E\x10\x15\x17\x7F\r\n", terminal_charset::utf8,
+         act(edit_action::line_start) + act(edit_action::cursor_left) + act(edit_action::erase_under) +
+             act(edit_action::line_end) + act(edit_action::cursor_right) + act(edit_action::erase_before) +
+             act(edit_action::erase_to_end) + act(edit_action::later_line) + act(edit_action::earlier_line) +
+             act(edit_action::erase_to_start) + act(edit_action::erase_word_before) +
+             act(edit_action::erase_before) + act(edit_action::accept_line) + act(edit_action::accept_line)},
+        {std::string("\t\x0C\x12\x16\0a", 6), terminal_charset::utf8, "_____a"},
+        {"\033[D\033OH\033[4~\033[3~\033[A\033[B", terminal_charset::utf8,
+         act(edit_action::cursor_left) + act(edit_action::line_start) + act(edit_action::line_end) +
+             act(edit_action::erase_under) + act(edit_action::earlier_line) + act(edit_action::later_line)},
+        {"\033[15~\033[99~\033[1;5Xa\033", terminal_charset::utf8, "___a_"},  // F5, unknown keys, a lone Esc
+        {"\033]11;rgb:0/0/0\007b\033[?1;2cc", terminal_charset::utf8, "_b_c"},  // late answers of the terminal
+    };
+    for (const auto& c : cases) EXPECT_EQ(keys_of(c.bytes, c.charset), c.keys) << c.bytes;
+}
+
+}  // namespace
