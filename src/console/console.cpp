@@ -1,7 +1,6 @@
 // The platform-independent half of the console: output buffering, the line reads and the key reads.
 #include "console/console.h"
 
-#include "console/console_reset.h"
 #include "console/gbk.h"
 #include "console/platform.h"
 

@@ -86,3 +86,8 @@ void err_puts(std::string_view text);
 
 // A text from the command line, which comes in the terminal's character set, as GBK in `out` (cut to fit).
 std::string_view command_line_text(std::string_view text, std::span<char> out);
+
+// --- sessions in one process --------------------------------------------------------------------------------
+// Forgets unwritten output, pending input and the end-of-input mark, so that one process can run
+// session after session (the scripted tests and the fuzz targets do).
+void console_reset();

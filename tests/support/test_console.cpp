@@ -2,7 +2,6 @@
 
 #include "console/charset_posix.h"
 #include "console/console.h"
-#include "console/console_reset.h"
 #include "console/platform.h"
 
 #include <cstring>
