@@ -127,15 +127,33 @@ void take_digits(Each each) {
 
 // --- text out -----------------------------------------------------------------------------------------------
 
+namespace {
+
+// printf-formatted text in `room`; a text longer than the room is kept cut rather than overrun.
+std::string_view format_text(std::span<char> room, const char* format, va_list args) {
+    int length = std::vsnprintf(room.data(), room.size(), format, args);
+    if (length <= 0) return {};
+    return std::string_view(room.data(), std::min(static_cast<std::size_t>(length), room.size() - 1));
+}
+
+}  // namespace
+
 void out_printf(const char* format, ...) {
-    char formatted[1024];
+    char formatted[1024];  // no text of the programs comes near it
     va_list args;
     va_start(args, format);
-    int length = std::vsnprintf(formatted, sizeof formatted, format, args);
+    std::string_view text = format_text(formatted, format, args);
     va_end(args);
-    if (length <= 0) return;
-    // No text of the programs comes near the limit; a longer one is shown cut rather than overrun.
-    append(formatted, std::min(static_cast<std::size_t>(length), sizeof formatted - 1));
+    append(text.data(), text.size());
+}
+
+void err_printf(const char* format, ...) {
+    char formatted[16384];  // room for two file names of the longest a path may be
+    va_list args;
+    va_start(args, format);
+    std::string_view text = format_text(formatted, format, args);
+    va_end(args);
+    err_puts(text);
 }
 
 void out_puts(std::string_view text) {

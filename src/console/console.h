@@ -83,6 +83,7 @@ bool input_ended();
 // One line of a tool's message on standard error, converted for the terminal as all text out is. What is
 // pending for standard output goes out first.
 void err_puts(std::string_view text);
+void err_printf(const char* format, ...) CONSOLE_PRINTF_FORMAT;  // the same, printf-formatted
 
 // A text from the command line, which comes in the terminal's character set, as GBK in `out` (cut to fit).
 std::string_view command_line_text(std::string_view text, std::span<char> out);

@@ -6,7 +6,6 @@
 #include "store/data_file.h"
 #include "store/whole_file.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -52,18 +51,6 @@ struct options {
     bool replace = false;
 };
 
-// A message line: printf-formatted GBK text, to standard error.
-void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void message(const char* format, ...) {
-    char line[16384];
-    va_list args;
-    va_start(args, format);
-    int length = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (length < 0) return;
-    err_puts(std::string_view(line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
-}
-
 // File names and option words as the user typed them, for messages.
 char shown_file[4096];
 char shown_word[4096];
@@ -79,7 +66,7 @@ const char* file_shown(const char* path) { return shown(path, shown_file); }
 [[noreturn]] void usage_error(const char* format, const char* word) {
     char line[8192];
     std::snprintf(line, sizeof line, format, shown(word, shown_word));
-    message("vandrel-csv：%s（vandrel-csv --help 显示用法）", line);
+    err_printf("vandrel-csv：%s（vandrel-csv --help 显示用法）", line);
     finish(status_usage);
 }
 
@@ -159,10 +146,10 @@ void load_or_finish() {
     if (loaded.error == file_error::none) return;
     const char* name = shown(data_file_path(), shown_data_file);
     if (loaded.error == file_error::too_large)
-        message("vandrel-csv：数据文件 %s 有%llu条记录，超过上限%d条。", name,
+        err_printf("vandrel-csv：数据文件 %s 有%llu条记录，超过上限%d条。", name,
                 static_cast<unsigned long long>(loaded.records), table_capacity());
     else
-        message("vandrel-csv：无法读取数据文件 %s：%s。", name, file_read_reason(loaded.error));
+        err_printf("vandrel-csv：无法读取数据文件 %s：%s。", name, file_read_reason(loaded.error));
     finish(status_refused);
 }
 
@@ -173,9 +160,9 @@ void lock_or_finish() {
     if (lock.state == lock_state::held || lock.state == lock_state::read_only) return;
     const char* name = shown(data_file_path(), shown_data_file);
     if (lock.state == lock_state::busy)
-        message("vandrel-csv：数据文件 %s 已在另一个程序中打开；没有导入任何图书。", name);
+        err_printf("vandrel-csv：数据文件 %s 已在另一个程序中打开；没有导入任何图书。", name);
     else
-        message("vandrel-csv：无法锁定数据文件 %s：%s；没有导入任何图书。", name,
+        err_printf("vandrel-csv：无法锁定数据文件 %s：%s；没有导入任何图书。", name,
                 lock.error == file_error::not_regular ? "锁文件不是普通文件" : file_write_reason(lock.error));
     finish(status_refused);
 }
@@ -187,18 +174,18 @@ void lock_or_finish() {
     load_or_finish();
     csv_text text = export_csv(chosen.encoding, chosen.byte_order_mark);
     if (text.replaced_texts > 0)
-        message("vandrel-csv：有%d项文字含有不是GBK的字节，这些字节写成了“?”。", text.replaced_texts);
+        err_printf("vandrel-csv：有%d项文字含有不是GBK的字节，这些字节写成了“?”。", text.replaced_texts);
     if (chosen.file == nullptr) {
         file_error error = write_standard_output(text.bytes);
         if (error != file_error::none) {
-            message("vandrel-csv：无法写出CSV：%s。", write_failure_text(error));
+            err_printf("vandrel-csv：无法写出CSV：%s。", write_failure_text(error));
             finish(status_refused);
         }
         finish(status_done);
     }
     file_error error = replace_whole_file(chosen.file, text.bytes);
     if (error != file_error::none) {
-        message("%s：无法写入：%s。", file_shown(chosen.file), write_failure_text(error));
+        err_printf("%s：无法写入：%s。", file_shown(chosen.file), write_failure_text(error));
         finish(status_refused);
     }
     out_printf("已把%d本图书写入 %s。\n", text.books, file_shown(chosen.file));
@@ -244,12 +231,12 @@ void report_problem(const csv_problem& problem, void* context) {
                                                                    : static_cast<unsigned long>(problem.detail);
     std::snprintf(text, sizeof text, fault_format(problem.fault), number);
     if (problem.field < 0) {
-        message("%s:%d: %s", file, problem.line, text);
+        err_printf("%s:%d: %s", file, problem.line, text);
     } else if (problem.field < csv_fields) {
         std::string_view name = csv_field_names[static_cast<std::size_t>(problem.field)];
-        message("%s:%d: field %.*s: %s", file, problem.line, static_cast<int>(name.size()), name.data(), text);
+        err_printf("%s:%d: field %.*s: %s", file, problem.line, static_cast<int>(name.size()), name.data(), text);
     } else {
-        message("%s:%d: field 第%d项: %s", file, problem.line, problem.field + 1, text);
+        err_printf("%s:%d: field 第%d项: %s", file, problem.line, problem.field + 1, text);
     }
 }
 
@@ -257,16 +244,16 @@ void report_problem(const csv_problem& problem, void* context) {
     const char* file = file_shown(chosen.file);
     whole_file_read read = read_whole_file(chosen.file, import_text);
     if (read.error == file_error::missing) {
-        message("vandrel-csv：找不到文件 %s", file);
+        err_printf("vandrel-csv：找不到文件 %s", file);
         finish(status_usage);
     }
     if (read.error == file_error::too_large) {
-        message("%s：文件有%llu字节，超过%zu字节，不会是一份能导入的图书清单；没有导入任何图书。", file,
+        err_printf("%s：文件有%llu字节，超过%zu字节，不会是一份能导入的图书清单；没有导入任何图书。", file,
                 static_cast<unsigned long long>(read.file_size), sizeof import_text);
         finish(status_refused);
     }
     if (read.error != file_error::none) {
-        message("vandrel-csv：无法读取文件 %s：%s", file, file_read_reason(read.error));
+        err_printf("vandrel-csv：无法读取文件 %s：%s", file, file_read_reason(read.error));
         finish(status_usage);
     }
 
@@ -274,8 +261,8 @@ void report_problem(const csv_problem& problem, void* context) {
     csv_check check = check_csv(std::span<const unsigned char>(import_text, read.size),
                                 chosen.encoding, report_problem, &context);
     if (!check.passed()) {
-        if (check.stopped) message("%s：文件没有读完；没有导入任何图书。", file);
-        else message("%s：%d行有误；没有导入任何图书。", file, check.bad_rows);
+        if (check.stopped) err_printf("%s：文件没有读完；没有导入任何图书。", file);
+        else err_printf("%s：%d行有误；没有导入任何图书。", file, check.bad_rows);
         finish(status_refused);
     }
 
@@ -284,14 +271,14 @@ void report_problem(const csv_problem& problem, void* context) {
     int kept = chosen.replace ? 0 : live_books();
     int room = table_capacity() - kept;
     if (check.rows > room) {
-        message("%s：有%d本图书，目录中已有%d本，最多还能导入%d本（共%d本）；没有导入任何图书。", file, check.rows,
+        err_printf("%s：有%d本图书，目录中已有%d本，最多还能导入%d本（共%d本）；没有导入任何图书。", file, check.rows,
                 kept, room, table_capacity());
         finish(status_refused);
     }
     take_checked_books(chosen.replace);
     file_error error = save_catalogue(count);
     if (error != file_error::none) {
-        message("vandrel-csv：保存失败：%s；数据文件没有改变。", write_failure_text(error));
+        err_printf("vandrel-csv：保存失败：%s；数据文件没有改变。", write_failure_text(error));
         finish(status_refused);
     }
     out_printf("已导入%d本图书，目录中现有%d本。\n", check.rows, count);
