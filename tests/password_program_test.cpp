@@ -83,6 +83,10 @@ TEST(PasswordProgram, SixPrintableCharactersWithBackspaceAndThreeTries) {
          first_prompt + "\a*\a*\a*\a***\a\n" + second_prompt + "******\n"},
         {"an arrow key is refused whole", std::string("\xe0" "H" "a1b2c3\r" "a1b2c3\r"), "a1b2c3",
          first_prompt + "\a******\n" + second_prompt + "******\n"},
+        {"a Chinese character is refused whole, its ASCII trail byte too", std::string("\x81" "@" "a1b2c3\r" "a1b2c3\r"),
+         "a1b2c3", first_prompt + "\a******\n" + second_prompt + "******\n"},
+        {"a lead byte before Enter leaves the Enter", std::string("a1b2c3\xb0\r" "a1b2c3\r"), "a1b2c3",
+         first_prompt + "******\a\n" + second_prompt + "******\n"},
         {"a mismatch, then the same twice", "111111\r222222\r" "333333\r333333\r", "333333",
          first_prompt + "******\n" + second_prompt + "******\n两次输入的密码不一致，请重新输入。\n" + first_prompt +
              "******\n" + second_prompt + "******\n"},

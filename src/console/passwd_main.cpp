@@ -1,5 +1,6 @@
 // vandrel-passwd: sets the login password of vandrel in the current folder.
 #include "console/console.h"
+#include "console/gbk.h"
 #include "console/password_keys.h"
 #include "console/password_setting.h"
 #include "console/tool_options.h"
@@ -52,9 +53,15 @@ void ask(const char* prompt, char (&keys)[password_length + 1]) {
             out_text("\b \b");
             continue;
         }
-        if (key == 0 || key == 224) {  // an arrow or function key: its second code goes with it
+        if (key == 0 || is_gbk_lead(key)) {
+            // An arrow or function key (0 or 224 first), or a Chinese character: its second code goes with
+            // it, so that a trail byte in the ASCII range never counts as a password character.
             int code = get_key();
             if (code == end_of_input) continue;  // the end is taken at the next read
+            if (code == '\r' || code == '\n') {  // a byte that was no character, then Enter
+                out_putchar(bell);
+                break;
+            }
         } else if (key >= ' ' && key <= '~' && typed < password_length) {
             keys[typed++] = static_cast<char>(key);
             out_putchar('*');
