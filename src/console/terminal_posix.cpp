@@ -117,7 +117,13 @@ void reapply_terminal() {
 }
 
 // Set by the signals after which the screen is drawn again; served where the program waits.
+constexpr int redraw_after_resize = 1;
+constexpr int redraw_after_stop = 2;
 volatile std::sig_atomic_t redraw_requested;
+
+// Until the program clears the screen, what stands on it above the program's lines is the user's (the
+// shell's, its scrollback): a redraw must not wipe it.
+bool screen_cleared;
 
 void on_ending_signal(int signal_number) {
     restore_terminal();
@@ -143,11 +149,13 @@ void on_stop_signal(int) {
 void on_continue_signal(int) {
     int saved_errno = errno;
     reapply_terminal();
-    if (whole_terminal) redraw_requested = 1;
+    if (whole_terminal) redraw_requested = redraw_after_stop;
     errno = saved_errno;
 }
 
-void on_window_change(int) { redraw_requested = 1; }
+void on_window_change(int) {
+    if (redraw_requested == 0) redraw_requested = redraw_after_resize;
+}
 
 void install(int signal_number, void (*handler)(int), int flags) {
     struct sigaction action {};
@@ -241,10 +249,21 @@ void redraw_whole_screen() {
 
 void (*redraw)() = redraw_whole_screen;
 
+// On a screen the program has not cleared, a change of size is left to the terminal, and after a stop
+// only the line being answered is shown again, below what the shell wrote meanwhile.
+void redraw_own_line() {
+    char shown[1024];
+    std::size_t size = screen_record::last_line(shown, sizeof shown);
+    add_gbk_text(std::string_view(shown, size));
+    send_outgoing();
+}
+
 void serve_redraw() {
     if (!redraw_requested) return;
+    bool after_stop = redraw_requested == redraw_after_stop;
     redraw_requested = 0;
-    redraw();
+    if (screen_cleared) redraw();
+    else if (after_stop) redraw_own_line();
 }
 
 // --- input ----------------------------------------------------------------------------------------------------
@@ -450,6 +469,7 @@ void forget_typed_keys() {
 }
 
 void clear_screen() {
+    screen_cleared = true;
     screen_record::clear();
     if (colours_set) screen_record::add_colours(current_background, current_foreground);
     if (output_is_terminal) add_outgoing(terminal_clear, sizeof terminal_clear - 1);

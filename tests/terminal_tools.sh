@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# vandrel-passwd in a real terminal (tmux), below lines the shell wrote before it: a change of window
+# size and a stop (Ctrl-Z, then fg) leave those lines where they stand, and after fg the prompt being
+# answered, with its stars, is shown again.
+set -u
+program=$(realpath "$1")
+source "$(dirname "$0")/terminal_prologue.sh"
+command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
+
+prompt="请输入新的六位密码："
+case_name=passwd-resize-and-stop
+dir="$work/$case_name"
+mkdir -p "$dir"
+cat >"$dir/run.sh" <<EOF
+set -m
+cd '$dir'
+export LC_ALL=C.UTF-8
+export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
+export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
+echo shell-line-one
+echo shell-line-two
+'$program' &
+fg %1 > /dev/null
+touch stopped
+while [ ! -e resume ]; do sleep 0.05; done
+fg %1 > /dev/null
+sleep 60
+EOF
+tm new-session -d -x 120 -y 40 -s "$case_name" "dash '$dir/run.sh'"
+
+# The shell's lines are still on the screen.
+check_shell_lines() {
+    [[ $shown == *shell-line-one* && $shown == *shell-line-two* ]] || fail "$1: the shell's lines were wiped: $shown"
+}
+
+await_text "$case_name" "$prompt" || fail "the prompt did not come"
+tm send-keys -t "$case_name" a b
+await_text "$case_name" "$prompt**" || fail "the keys typed show no stars"
+
+tm resize-window -t "$case_name" -x 100 -y 30
+sleep 0.5  # a redraw, were there one, comes at once
+tm send-keys -t "$case_name" c
+await_text "$case_name" "$prompt***" || fail "after a resize the third key shows no star"
+check_shell_lines "after a resize"
+[[ $(grep -c "$prompt" <<<"$shown") == 1 ]] || fail "after a resize the prompt stands more than once"
+
+tm send-keys -t "$case_name" C-z
+await_file "$dir/stopped" || fail "Ctrl-Z did not stop the program"
+touch "$dir/resume"
+tm send-keys -t "$case_name" d
+await_text "$case_name" "$prompt****" || fail "after fg the prompt and its stars are not shown again"
+check_shell_lines "after fg"
+
+if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+finish "vandrel-passwd in a terminal"
