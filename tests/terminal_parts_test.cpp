@@ -106,6 +106,10 @@ TEST(ColourAnswers, OnlyATerminalThatAnswersTheQuestionKeepsTheDefaultColoursWay
         {"no answer at all", "", colour_way::character_colours, ""},
         {"keys typed ahead", "12\033]11;rgb:0/0/0\00734\033[A\033[?62;22c", colour_way::default_colours, "1234\033[A"},
         {"an answer cut short", "\033]11;rgb:00", colour_way::character_colours, "\033]11;rgb:00"},
+        {"GNU screen in a terminal that answers", "\033[?1;2c\033]11;rgb:0000/0000/0000\033\\",
+         colour_way::character_colours, ""},
+        {"GNU screen, keys typed after its answer", "\033[?1;2c" "12\033]11;rgb:0/0/0\007",
+         colour_way::character_colours, "12"},
     };
     for (const auto& c : cases) {
         colour_answer answer =

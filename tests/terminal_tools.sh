@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vandrel-passwd in a real terminal (tmux), below lines the shell wrote before it: a change of window
 # size and a stop (Ctrl-Z, then fg) leave those lines where they stand, and after fg the prompt being
-# answered, with its stars, is shown again.
+# answered, with its stars, is shown again. Then in GNU screen: nothing of the terminal's answers is
+# left for the shell.
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
@@ -51,5 +52,32 @@ tm send-keys -t "$case_name" d
 await_text "$case_name" "$prompt****" || fail "after fg the prompt and its stars are not shown again"
 check_shell_lines "after fg"
 
+if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+tm kill-session -t "$case_name" 2>/dev/null
+
+# In GNU screen inside a terminal that answers the colour question, screen answers the device attributes
+# itself and passes the colour question on: its answer comes late. A program that ends at once
+# (--version) must leave none of it for the shell, which would take it as typed.
+command -v screen >/dev/null || { echo "screen is missing"; exit 1; }
+case_name=late-colour-answer
+dir="$work/$case_name"
+mkdir -p "$dir"
+printf 'startup_message off\n' >"$dir/screenrc"
+cat >"$dir/run.sh" <<EOF
+cd '$dir'
+export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
+export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
+'$program' --version
+stty -icanon -echo min 0 time 10
+head -c 200 > leftover
+touch done
+sleep 60
+EOF
+tm new-session -d -x 120 -y 40 -s "$case_name" "cd '$dir' && LC_ALL=C.UTF-8 screen -c '$dir/screenrc' -U dash '$dir/run.sh'"
+if await_file "$dir/done" 150; then
+    [[ ! -s $dir/leftover ]] || fail "the shell is handed the terminal's answer: $(od -c "$dir/leftover" | head -3)"
+else
+    fail "the program did not end"
+fi
 if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
 finish "vandrel-passwd in a terminal"

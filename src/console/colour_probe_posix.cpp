@@ -18,11 +18,15 @@ void keep_other(colour_answer& answer, const unsigned char* bytes, std::size_t s
         answer.other[answer.other_size++] = bytes[k];
 }
 
-// Reads answers until the device attributes come (or nothing more does). `next(ms)` as read_byte.
+// Reads answers until the device attributes come (or nothing more does), then a late colour answer. `next(ms)` as read_byte.
 template <typename Next>
 colour_answer read_answers(Next next) {
     colour_answer answer;
     unsigned char sequence[64];
+    // GNU screen answers the device attributes itself but passes the colour question on to the terminal
+    // around it, whose answer then comes after them. The wait goes on for it, so that it never reaches a
+    // later read or the shell; it does not count as an answer (screen does not pass the colours on).
+    bool after_attributes = false;
     for (;;) {
         int byte = next();
         if (byte < 0) return answer;
@@ -49,6 +53,7 @@ colour_answer read_answers(Next next) {
                 }
             }
             if (whole && length > 5 && std::memcmp(sequence + 2, "11;", 3) == 0) {
+                if (after_attributes) return answer;
                 answer.way = colour_way::default_colours;
                 continue;
             }
@@ -60,7 +65,11 @@ colour_answer read_answers(Next next) {
                     break;
                 }
             }
-            if (whole && length >= 4 && sequence[2] == '?' && sequence[length - 1] == 'c') return answer;
+            if (whole && length >= 4 && sequence[2] == '?' && sequence[length - 1] == 'c') {
+                if (answer.way == colour_way::default_colours || after_attributes) return answer;
+                after_attributes = true;
+                continue;
+            }
         }
         keep_other(answer, sequence, length);  // not an answer: a key typed ahead
         if (!whole && kind != ']' && kind != '[') continue;

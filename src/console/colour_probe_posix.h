@@ -2,7 +2,8 @@
 // background (OSC 11 "?") lets the program change its default colours, so the whole window changes at
 // once, as the console's "color" does. One that does not (GNU screen, the Linux console) gets character
 // colours (SGR) in the same palette instead. The question is followed by a request for the device
-// attributes, which every terminal answers: that answer ends the wait.
+// attributes, which every terminal answers: that answer ends the wait, or, with no colour answer before
+// it, the wait goes on to its end for a colour answer passed on late (GNU screen inside another terminal).
 #pragma once
 
 #include <cstddef>
