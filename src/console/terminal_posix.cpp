@@ -84,6 +84,10 @@ void add_gbk_text(std::string_view gbk) {
 termios saved_modes;
 termios run_modes;
 volatile std::sig_atomic_t run_mode_on;
+// Standard input a terminal, output elsewhere: between reads the keyboard echoes nothing, so keys typed
+// during the animations (the password too) stay unseen; a line read echoes as the user's modes do.
+termios quiet_modes;
+volatile std::sig_atomic_t quiet_mode_on;
 
 colour_way colours_by = colour_way::default_colours;
 bool colours_set;
@@ -98,7 +102,7 @@ const char character_colours_reset[] = "\033[0m";
 
 // Only async-signal-safe calls: these run from the signal handlers too.
 void restore_terminal(int when = TCSANOW) {
-    if (run_mode_on) ::tcsetattr(STDIN_FILENO, when, &saved_modes);
+    if (run_mode_on || quiet_mode_on) ::tcsetattr(STDIN_FILENO, when, &saved_modes);
     if (output_is_terminal && colour_length > 0) {
         const char* reset = colours_by == colour_way::character_colours ? character_colours_reset : default_colours_reset;
         std::size_t length = colours_by == colour_way::character_colours ? sizeof character_colours_reset - 1
@@ -110,6 +114,7 @@ void restore_terminal(int when = TCSANOW) {
 
 void reapply_terminal() {
     if (run_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &run_modes);
+    else if (quiet_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
     if (output_is_terminal && colour_length > 0) {
         ssize_t ignored = ::write(STDOUT_FILENO, colour_sequence, static_cast<std::size_t>(colour_length));
         (void)ignored;
@@ -170,6 +175,7 @@ void restore_at_exit() {
     restore_terminal();
     colour_length = 0;
     run_mode_on = 0;
+    quiet_mode_on = 0;
 }
 
 // Off the whole-run mode (standard input a terminal, output elsewhere): the keyboard in non-canonical,
@@ -186,8 +192,29 @@ public:
     raw_key_mode& operator=(const raw_key_mode&) = delete;
     ~raw_key_mode() {
         if (!switching_) return;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, quiet_mode_on ? &quiet_modes : &saved_modes);
         run_mode_on = 0;
+    }
+
+private:
+    bool switching_ = false;
+};
+
+// Off the whole-run mode: the user's own modes, echo included, for one line read.
+class echoing_line_mode {
+public:
+    echoing_line_mode() {
+        if (!quiet_mode_on) return;
+        switching_ = true;
+        quiet_mode_on = 0;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    }
+    echoing_line_mode(const echoing_line_mode&) = delete;
+    echoing_line_mode& operator=(const echoing_line_mode&) = delete;
+    ~echoing_line_mode() {
+        if (!switching_) return;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
+        quiet_mode_on = 1;
     }
 
 private:
@@ -388,7 +415,14 @@ void start() {
 
     // The editor is set up before the mode: it learns the user's modes as they are.
     whole_terminal = input_is_terminal && output_is_terminal && line_editor_start();
-    if (!whole_terminal) return;
+    if (!whole_terminal) {
+        if (!input_is_terminal) return;
+        quiet_modes = saved_modes;
+        quiet_modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
+        quiet_mode_on = 1;
+        return;
+    }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &run_modes);
     run_mode_on = 1;
     install(SIGWINCH, on_window_change, 0);
@@ -433,6 +467,7 @@ std::size_t read_line(char* buffer, std::size_t capacity) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &run_modes);  // the editor leaves its own idea of the mode behind
         return got;
     }
+    echoing_line_mode echoing;
     if (!utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_input_byte(-1); });
     return read_utf8_line_piece(buffer, capacity, [] { return read_input_byte(-1); },
                                 [](int byte) { held_byte = byte; });
@@ -518,6 +553,7 @@ void end_process(int status) {
     restore_terminal(TCSAFLUSH);
     colour_length = 0;
     run_mode_on = 0;
+    quiet_mode_on = 0;
     std::exit(status);
 }
 
