@@ -181,6 +181,7 @@ void out_flush() {
 // --- console operations -------------------------------------------------------------------------------------
 
 void console_start() { platform::start(); }
+void console_start_for_messages() { platform::start_for_messages(); }
 
 void clear_screen() {
     out_flush();

@@ -27,6 +27,9 @@ inline constexpr int end_of_input = -1;
 
 // Sets up the terminal side once, before anything is shown; undone on every way out of the program.
 void console_start();
+// For a tool that reads no keys and no lines: text out in the locale's character set, and nothing else
+// done to the terminal.
+void console_start_for_messages();
 
 // --- text out ---------------------------------------------------------------------------------------------
 void out_printf(const char* format, ...) CONSOLE_PRINTF_FORMAT;

@@ -288,7 +288,7 @@ void report_problem(const csv_problem& problem, void* context) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    console_start();
+    console_start_for_messages();  // a command run from the shell: its typed-ahead keys stay the shell's
     options chosen = read_command_line(argc, argv);
     if (chosen.data_file != nullptr) use_data_file(chosen.data_file);
     if (chosen.what == command::export_books) export_books(chosen);

@@ -89,8 +89,9 @@ void hold_the_setting() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    console_start();
+    console_start_for_messages();
     answer_help_and_version(argc, argv, passwd_tool);
+    console_start();
     hold_the_setting();
     // A damaged setting is what this program mends; one that cannot be trusted is not replaced.
     setting_state state = load_password_setting();

@@ -11,6 +11,9 @@ namespace platform {
 inline constexpr std::string_view pause_prompt = "请按任意键继续. . .";
 
 void start();
+// The locale's character set alone, for a tool that only writes: the terminal's modes, colours and what
+// is typed ahead for the shell are left as they are.
+void start_for_messages();
 
 // GBK bytes out, converted for the terminal where it needs it.
 void write_out(const char* bytes, std::size_t size);

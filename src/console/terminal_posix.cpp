@@ -384,7 +384,7 @@ void redraw_before_last_line() {
 
 namespace platform {
 
-void start() {
+void start_for_messages() {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");  // "%lf" reads and shows a full stop in every locale
     const char* codeset = nl_langinfo(CODESET);
@@ -392,6 +392,11 @@ void start() {
     if (utf8_terminal) utf8_terminal = open_utf8_conversion();
     output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
     input_is_terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+    std::atexit(restore_at_exit);
+}
+
+void start() {
+    start_for_messages();
 
     // No echo, no line discipline: the program shows what it takes. Enter gives '\r'; Ctrl-C and Ctrl-Z
     // still signal.
@@ -403,7 +408,6 @@ void start() {
     // The keys only the line discipline knew, off as the line editor has them off.
     for (int key : {VEOF, VREPRINT, VWERASE, VLNEXT}) run_modes.c_cc[key] = _POSIX_VDISABLE;
 
-    std::atexit(restore_at_exit);
     install(SIGINT, on_ending_signal, 0);
     install(SIGTERM, on_ending_signal, 0);
     install(SIGHUP, on_ending_signal, 0);

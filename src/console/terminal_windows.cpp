@@ -211,6 +211,8 @@ void start() {
     SetConsoleCtrlHandler(on_console_control, TRUE);
 }
 
+void start_for_messages() { start(); }  // the console's modes are only changed by the reads
+
 void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.

@@ -83,6 +83,7 @@ void on_each_input(void (*check)()) { input_check = check; }
 namespace platform {
 
 void start() {}
+void start_for_messages() {}
 
 void write_out(const char* bytes, std::size_t size) {
     if (utf8) gbk_to_utf8(bytes, size, record_text);
