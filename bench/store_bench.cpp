@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "console/menu.h"
 #include "store/book_table.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 #include "support/run_program.h"
 #include "support/test_console.h"
 

@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 #include "support/dialogue_session.h"
 #include "support/named_cases.h"
 #include "support/test_console.h"

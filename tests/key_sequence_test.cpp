@@ -1,4 +1,4 @@
-#include "console/key_sequence.h"
+#include "console/terminal/key_sequence.h"
 
 #include <gtest/gtest.h>
 

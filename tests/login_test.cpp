@@ -1,8 +1,8 @@
 // The password gate, as key scripts typed into the scripted console.
-#include "console/login.h"
+#include "login/login.h"
 #include "console/console.h"
 #include "console/menu.h"
-#include "console/password_setting.h"
+#include "login/password_setting.h"
 #include "console/screens.h"
 #include "support/event_trace.h"
 #include "support/in_scratch_folder.h"

@@ -1,6 +1,6 @@
 // The password setting file and the hashing behind it.
-#include "console/password_hash.h"
-#include "console/password_setting.h"
+#include "login/password_hash.h"
+#include "login/password_setting.h"
 #include "support/in_scratch_folder.h"
 #include "support/run_program.h"
 

@@ -3,7 +3,7 @@
 // generation number to standard output once its save is done. It runs until it is killed, or for a given
 // number of saves. It holds the catalogue as the programs do, so it clears what a killed save left.
 #include "store/book_table.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 #include "support/book_generations.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 
 #include "operations/operations.h"
 #include "store/book_table.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>

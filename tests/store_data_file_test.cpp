@@ -1,5 +1,5 @@
 #include "store/book_table.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 #include "support/dialogue_session.h"
 #include "support/test_console.h"
 

@@ -1,8 +1,8 @@
 // The platform-independent half of the console: output buffering, the line reads and the key reads.
 #include "console/console.h"
 
-#include "console/gbk.h"
 #include "console/platform.h"
+#include "text/gbk.h"
 
 #include <algorithm>
 #include <climits>
@@ -145,15 +145,6 @@ void out_printf(const char* format, ...) {
     std::string_view text = format_text(formatted, format, args);
     va_end(args);
     append(text.data(), text.size());
-}
-
-void err_printf(const char* format, ...) {
-    char formatted[16384];  // room for two file names of the longest a path may be
-    va_list args;
-    va_start(args, format);
-    std::string_view text = format_text(formatted, format, args);
-    va_end(args);
-    err_puts(text);
 }
 
 void out_puts(std::string_view text) {
@@ -363,6 +354,28 @@ void discard_input() {
 }
 
 bool input_ended() { return ended; }
+
+// --- standard error -------------------------------------------------------------------------------------------
+
+void err_puts(std::string_view text) {
+    out_flush();
+    platform::write_error(text.data(), text.size());
+    platform::write_error("\n", 1);
+}
+
+void err_printf(const char* format, ...) {
+    char formatted[16384];  // room for two file names of the longest a path may be
+    va_list args;
+    va_start(args, format);
+    std::string_view text = format_text(formatted, format, args);
+    va_end(args);
+    err_puts(text);
+}
+
+std::string_view command_line_text(std::string_view text, std::span<char> out) {
+    std::size_t size = std::min(text.size(), out.size());
+    return std::string_view(out.data(), platform::text_to_gbk(text.data(), size, out.data()));
+}
 
 // --- a fresh session in the same process ----------------------------------------------------------------------
 

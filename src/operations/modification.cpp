@@ -2,7 +2,7 @@
 
 #include "operations/record_dialogues.h"
 #include "store/book_table.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 
 #include <cstring>
 

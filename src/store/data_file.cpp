@@ -1,6 +1,5 @@
 #include "store/data_file.h"
 
-#include "console/console.h"
 #include "store/book_table.h"
 #include "store/table_sizes.h"
 
@@ -15,27 +14,6 @@ const char* data_file = default_data_file_name;
 unsigned char file_image[most_stored_records * record_image_size + record_image_size - 1];
 
 }  // namespace
-
-const char* file_write_reason(file_error error) {
-    switch (error) {
-    case file_error::no_permission: return "没有写入权限";
-    case file_error::disk_full: return "磁盘空间不足";
-    case file_error::too_large: return "文件超出大小限制";
-    case file_error::missing_folder: return "找不到所在的文件夹";
-    default: return "无法写入数据文件";
-    }
-}
-
-const char* file_read_reason(file_error error) {
-    switch (error) {
-    case file_error::no_permission: return "没有读取权限";
-    case file_error::not_regular: return "不是普通文件";
-    case file_error::dangling_link: return "链接指向的文件不存在";
-    case file_error::read_failed: return "读取时出错";
-    case file_error::missing_folder: return "路径中有不是文件夹的部分";
-    default: return "无法打开";
-    }
-}
 
 void use_data_file(const char* path) { data_file = path; }
 
@@ -59,43 +37,10 @@ catalogue_load load_catalogue() {
     return {file_error::none, records};
 }
 
-void lock_data_file_or_exit(const char* path, const char* shown_name) {
-    file_lock lock = lock_whole_file(path);
-    switch (lock.state) {
-    case lock_state::held:
-    case lock_state::read_only: return;
-    case lock_state::busy: out_printf("数据文件 %s 已在另一个程序中打开，程序结束。\n", shown_name); break;
-    case lock_state::failed:
-        out_printf("无法锁定数据文件 %s：%s，程序结束。\n", shown_name,
-                   lock.error == file_error::not_regular ? "锁文件不是普通文件" : file_write_reason(lock.error));
-        break;
-    }
-    console_exit(1);
-}
-
-void load() {
-    catalogue_load loaded = load_catalogue();
-    if (loaded.error == file_error::none) return;
-    if (loaded.error == file_error::too_large)
-        out_printf("数据文件 %s 有 %llu 条记录，超过上限 %d 条，程序结束。\n", data_file,
-                   static_cast<unsigned long long>(loaded.records), std::min(table_capacity(), most_stored_records));
-    else
-        out_printf("无法读取数据文件 %s：%s，程序结束。\n", data_file, file_read_reason(loaded.error));
-    console_exit(1);
-}
-
 file_error save_catalogue(int N) {
     N = std::clamp(N, 0, count);
     for (int slot = 1; slot <= N; ++slot)
         encode_record(info[slot], record_image(file_image + (slot - 1) * record_image_size, record_image_size));
     return replace_whole_file(data_file,
                               std::span<const unsigned char>(file_image, static_cast<std::size_t>(N) * record_image_size));
-}
-
-void save(int N) { report_failed_save(save_catalogue(N)); }
-
-void report_failed_save(file_error error) {
-    if (error == file_error::none) return;
-    out_printf("保存失败：%s，图书信息仍在内存中。\n", file_write_reason(error));
-    wait_for_key();
 }

@@ -37,25 +37,6 @@ struct catalogue_load {
 // and says why not. A trailing partial record is ignored. Prints nothing.
 catalogue_load load_catalogue();
 
-// The programs' start, before anything is shown: holds the catalogue, or says in one line why it cannot
-// and ends the program with status 1. `shown_name` is the name as the messages give it.
-void lock_data_file_or_exit(const char* path, const char* shown_name);
-
-// The programs' load: load_catalogue, or one line naming the file and the reason, then status 1.
-void load();
-
-// Makes slots 1 to N the whole content of the file, through the same crash-safe replace as save, and tells
-// how it went. Prints nothing.
+// Makes slots 1 to N the whole content of the file, through a crash-safe replace, and tells how it went.
+// Prints nothing.
 file_error save_catalogue(int N);
-
-// Why reading or writing a file failed, in a few words, for the messages of the programs and the tools.
-const char* file_read_reason(file_error error);
-const char* file_write_reason(file_error error);
-
-// Makes slots 1 to N the whole content of the file. A save that fails says so (report_failed_save) and
-// leaves the old file, the table and `count` as they were.
-void save(int N);
-
-// What a failed save tells the user: one line with the reason (the books stay in memory), then the pause
-// prompt and a key, so that the line is read before anything clears the screen. Nothing when it succeeded.
-void report_failed_save(file_error error);

@@ -1,6 +1,6 @@
 #include "support/test_console.h"
 
-#include "console/charset_posix.h"
+#include "text/charset_posix.h"
 #include "console/console.h"
 #include "console/platform.h"
 

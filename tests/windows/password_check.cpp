@@ -2,7 +2,7 @@
 // independently of the platform, and the lines that are no valid setting.
 #include "check.h"
 
-#include "console/password_hash.h"
+#include "login/password_hash.h"
 
 #include <string>
 

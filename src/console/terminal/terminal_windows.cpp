@@ -5,8 +5,8 @@
 // console commands act as the POSIX layer does off a terminal: the same bytes come out on both systems.
 #include "console/platform.h"
 
-#include "console/byte_line.h"
-#include "console/gbk.h"
+#include "console/terminal/byte_line.h"
+#include "text/gbk.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "console/menu.h"
 #include "console/screens.h"
 #include "editions/prototype.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 
 #include <span>
 

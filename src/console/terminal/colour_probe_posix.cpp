@@ -1,4 +1,4 @@
-#include "console/colour_probe_posix.h"
+#include "console/terminal/colour_probe_posix.h"
 
 #include <cstring>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "console/charset_posix.h"
+#include "text/charset_posix.h"
 
-#include "console/gbk.h"
+#include "text/gbk.h"
 
 #include <cerrno>
 #include <iconv.h>

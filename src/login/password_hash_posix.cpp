@@ -1,5 +1,5 @@
 // Password hashing with crypt(3) of libxcrypt, in its yescrypt method.
-#include "console/password_hash.h"
+#include "login/password_hash.h"
 
 #include <crypt.h>
 #include <cstring>

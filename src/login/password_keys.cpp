@@ -1,7 +1,7 @@
-#include "console/password_keys.h"
+#include "login/password_keys.h"
 
 #include "console/console.h"
-#include "console/wipe.h"
+#include "text/wipe.h"
 
 bool read_password_keys(std::span<char> keys, int most) {
     int typed = 0;

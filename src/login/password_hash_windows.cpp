@@ -1,6 +1,6 @@
 // Password hashing with the Windows cryptography API: PBKDF2 over HMAC-SHA-256 with a random salt.
 // A hash line reads "$pbkdf2-sha256$<iterations>$<salt>$<key>", salt (16 bytes) and key (32 bytes) in base64.
-#include "console/password_hash.h"
+#include "login/password_hash.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "console/screen_record.h"
+#include "console/terminal/screen_record.h"
 
 #include <cstring>
 

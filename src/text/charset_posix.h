@@ -3,7 +3,7 @@
 // No conversion ever writes past the buffer it is given, whatever the bytes.
 #pragma once
 
-#include "console/wipe.h"
+#include "text/wipe.h"
 
 #include <cstddef>
 

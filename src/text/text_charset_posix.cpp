@@ -1,4 +1,4 @@
-#include "store/text_charset.h"
+#include "text/text_charset.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -1,12 +1,12 @@
 // vandrel: the full program.
 #include "console/console.h"
-#include "console/login.h"
+#include "login/login.h"
 #include "console/menu.h"
-#include "console/password_setting.h"
+#include "login/password_setting.h"
 #include "console/screens.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "console/screens.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "console/key_sequence.h"
+#include "console/terminal/key_sequence.h"
 
-#include "console/wipe.h"
+#include "text/wipe.h"
 
 namespace {
 

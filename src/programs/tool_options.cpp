@@ -1,4 +1,4 @@
-#include "console/tool_options.h"
+#include "programs/tool_options.h"
 
 #include "console/console.h"
 

@@ -1,9 +1,9 @@
 // vandrel-csv: the catalogue out to CSV for spreadsheets and other programs, and books from CSV in.
 #include "console/console.h"
-#include "console/tool_options.h"
+#include "programs/tool_options.h"
 #include "store/book_table.h"
 #include "store/csv_file.h"
-#include "store/data_file.h"
+#include "operations/catalogue_file.h"
 #include "store/whole_file.h"
 
 #include <cstdio>
@@ -162,8 +162,7 @@ void lock_or_finish() {
     if (lock.state == lock_state::busy)
         err_printf("vandrel-csv：数据文件 %s 已在另一个程序中打开；没有导入任何图书。", name);
     else
-        err_printf("vandrel-csv：无法锁定数据文件 %s：%s；没有导入任何图书。", name,
-                lock.error == file_error::not_regular ? "锁文件不是普通文件" : file_write_reason(lock.error));
+        err_printf("vandrel-csv：无法锁定数据文件 %s：%s；没有导入任何图书。", name, lock_failure_reason(lock));
     finish(status_refused);
 }
 

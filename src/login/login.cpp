@@ -1,8 +1,8 @@
-#include "console/login.h"
+#include "login/login.h"
 
 #include "console/console.h"
-#include "console/password_keys.h"
-#include "console/password_setting.h"
+#include "login/password_keys.h"
+#include "login/password_setting.h"
 
 #include <climits>
 

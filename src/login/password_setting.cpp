@@ -1,7 +1,7 @@
-#include "console/password_setting.h"
+#include "login/password_setting.h"
 
 #include "console/console.h"
-#include "console/password_hash.h"
+#include "login/password_hash.h"
 
 #include <cstring>
 #include <span>

@@ -2,14 +2,14 @@
 // the line editor for line reads, and the character set of the locale.
 #include "console/platform.h"
 
-#include "console/byte_line.h"
-#include "console/charset_posix.h"
-#include "console/colour_probe_posix.h"
-#include "console/key_sequence.h"
-#include "console/line_editor_posix.h"
-#include "console/screen_record.h"
-#include "console/terminal_posix.h"
-#include "console/wipe.h"
+#include "console/terminal/byte_line.h"
+#include "text/charset_posix.h"
+#include "console/terminal/colour_probe_posix.h"
+#include "console/terminal/key_sequence.h"
+#include "console/terminal/line_editor_posix.h"
+#include "console/terminal/screen_record.h"
+#include "console/terminal/terminal_posix.h"
+#include "text/wipe.h"
 
 #include <cerrno>
 #include <clocale>

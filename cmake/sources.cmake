@@ -1,0 +1,53 @@
+# Every source of the suite by room, as paths from the top of the tree: the one list that the programs,
+# the tests and the fuzz build take their files from. What lives in each room is in the README's Layout.
+
+# Text: the GBK byte rules and the conversions between the terminal's or a file's character set and GBK.
+set(text_posix_sources src/text/charset_posix.cpp src/text/text_charset_posix.cpp)
+
+# The book store: the record, the table (built once per table size), the data file and the whole-file access.
+set(store_sources src/store/book_record.cpp src/store/data_file.cpp)
+set(store_posix_sources src/store/whole_file_posix.cpp)
+set(store_windows_sources src/store/whole_file_windows.cpp)
+set(book_table_sources src/store/book_table.cpp)
+set(csv_store_sources src/store/csv_file.cpp)
+
+# The console: its platform-independent half, then each platform's terminal behind console/platform.h.
+set(console_sources src/console/console.cpp src/console/menu.cpp src/console/screens.cpp)
+# The POSIX terminal's parts that are tested alone, and the terminal that puts them together.
+set(terminal_parts_posix_sources
+  src/console/terminal/key_sequence.cpp
+  src/console/terminal/screen_record.cpp
+  src/console/terminal/colour_probe_posix.cpp
+  src/console/terminal/typed_keys_posix.cpp)
+set(terminal_posix_sources ${terminal_parts_posix_sources}
+  src/console/terminal/terminal_posix.cpp
+  src/console/terminal/line_editor_posix.cpp)
+set(terminal_windows_sources src/console/terminal/terminal_windows.cpp)
+
+# The password gate and its setting, over each platform's password hashing.
+set(login_sources src/login/login.cpp src/login/password_keys.cpp src/login/password_setting.cpp)
+set(login_posix_sources src/login/password_hash_posix.cpp)
+set(login_windows_sources src/login/password_hash_windows.cpp)
+
+# The book operations: the dialogues of one record, what the user is told of the catalogue's file, and the
+# dialogues behind the menu keys.
+set(record_dialogues_sources src/operations/record_dialogues.cpp)
+set(catalogue_file_sources src/operations/catalogue_file.cpp src/operations/catalogue_messages.cpp)
+set(operations_sources
+  src/operations/entry.cpp
+  src/operations/listing_search.cpp
+  src/operations/sorting.cpp
+  src/operations/deletion.cpp
+  src/operations/modification.cpp)
+
+# The prototype's own record, table, file and dialogues.
+set(prototype_sources src/editions/prototype_store.cpp src/editions/prototype_dialogues.cpp)
+
+# The programs' entry points, and the tools' answers to --help and --version.
+set(tool_options_sources src/programs/tool_options.cpp)
+set(vandrel_main_source src/programs/vandrel_main.cpp)
+set(ostrel_main_source src/programs/ostrel_main.cpp)
+set(pellory_main_source src/programs/pellory_main.cpp)
+set(brinnet_main_source src/programs/brinnet_main.cpp)
+set(vandrel_passwd_main_source src/programs/vandrel_passwd_main.cpp)
+set(vandrel_csv_main_source src/programs/vandrel_csv_main.cpp)

@@ -1,0 +1,48 @@
+// The sentences about the catalogue's file that need no book table: the prototype links these alone.
+#include "operations/catalogue_file.h"
+
+#include "console/console.h"
+
+const char* file_write_reason(file_error error) {
+    switch (error) {
+    case file_error::no_permission: return "没有写入权限";
+    case file_error::disk_full: return "磁盘空间不足";
+    case file_error::too_large: return "文件超出大小限制";
+    case file_error::missing_folder: return "找不到所在的文件夹";
+    default: return "无法写入数据文件";
+    }
+}
+
+const char* file_read_reason(file_error error) {
+    switch (error) {
+    case file_error::no_permission: return "没有读取权限";
+    case file_error::not_regular: return "不是普通文件";
+    case file_error::dangling_link: return "链接指向的文件不存在";
+    case file_error::read_failed: return "读取时出错";
+    case file_error::missing_folder: return "路径中有不是文件夹的部分";
+    default: return "无法打开";
+    }
+}
+
+const char* lock_failure_reason(const file_lock& lock) {
+    return lock.error == file_error::not_regular ? "锁文件不是普通文件" : file_write_reason(lock.error);
+}
+
+void lock_data_file_or_exit(const char* path, const char* shown_name) {
+    file_lock lock = lock_whole_file(path);
+    switch (lock.state) {
+    case lock_state::held:
+    case lock_state::read_only: return;
+    case lock_state::busy: out_printf("数据文件 %s 已在另一个程序中打开，程序结束。\n", shown_name); break;
+    case lock_state::failed:
+        out_printf("无法锁定数据文件 %s：%s，程序结束。\n", shown_name, lock_failure_reason(lock));
+        break;
+    }
+    console_exit(1);
+}
+
+void report_failed_save(file_error error) {
+    if (error == file_error::none) return;
+    out_printf("保存失败：%s，图书信息仍在内存中。\n", file_write_reason(error));
+    wait_for_key();
+}
