@@ -2,8 +2,8 @@
 #include "bench_support.h"
 #include "console/console.h"
 #include "console/menu.h"
-#include "store/book_table.h"
 #include "operations/catalogue_file.h"
+#include "store/book_table.h"
 #include "support/run_program.h"
 #include "support/test_console.h"
 

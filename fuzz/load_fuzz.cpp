@@ -9,9 +9,9 @@
 #include "store_invariants.h"
 
 #include "console/console.h"
+#include "operations/catalogue_file.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
-#include "operations/catalogue_file.h"
 #include "support/run_program.h"
 #include "support/test_console.h"
 

@@ -1,8 +1,8 @@
 #include "store_invariants.h"
 
 #include "fuzz_support.h"
-#include "store/book_table.h"
 #include "operations/catalogue_file.h"
+#include "store/book_table.h"
 
 #include <cstdint>
 #include <cstring>

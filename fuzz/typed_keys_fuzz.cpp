@@ -8,10 +8,10 @@
 // record gives back exactly the text it was given.
 #include "fuzz_support.h"
 
-#include "text/charset_posix.h"
 #include "console/terminal/colour_probe_posix.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/typed_keys_posix.h"
+#include "text/charset_posix.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // without their zero byte, odd flags. Each is loaded, listed, searched, sorted and saved by the store's
 // rules, and (in the sanitized build) without a byte read or written out of bounds.
 #include "console/console.h"
+#include "operations/catalogue_file.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
-#include "operations/catalogue_file.h"
 #include "support/dialogue_session.h"
 #include "support/named_cases.h"
 #include "support/test_console.h"

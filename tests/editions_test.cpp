@@ -2,8 +2,8 @@
 // the data file that the full program and the second edition share.
 #include "support/record_images.h"
 #include "support/run_program.h"
-#include "support/screens.h"
 #include "support/run_program.h"
+#include "support/screens.h"
 
 #include <gtest/gtest.h>
 

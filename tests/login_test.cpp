@@ -1,9 +1,9 @@
 // The password gate, as key scripts typed into the scripted console.
-#include "login/login.h"
 #include "console/console.h"
 #include "console/menu.h"
-#include "login/password_setting.h"
 #include "console/screens.h"
+#include "login/login.h"
+#include "login/password_setting.h"
 #include "support/event_trace.h"
 #include "support/in_scratch_folder.h"
 #include "support/run_program.h"

@@ -2,8 +2,8 @@
 // generation of books (or nothing), then saves the following generations one after another, writing each
 // generation number to standard output once its save is done. It runs until it is killed, or for a given
 // number of saves. It holds the catalogue as the programs do, so it clears what a killed save left.
-#include "store/book_table.h"
 #include "operations/catalogue_file.h"
+#include "store/book_table.h"
 #include "support/book_generations.h"
 
 #include <cstdio>

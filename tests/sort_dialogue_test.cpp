@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 
+#include "operations/catalogue_file.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
-#include "operations/catalogue_file.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "store/book_table.h"
 #include "operations/catalogue_file.h"
+#include "store/book_table.h"
 #include "support/dialogue_session.h"
 #include "support/test_console.h"
 

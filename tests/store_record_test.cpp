@@ -1,8 +1,11 @@
 #include "store/book_record.h"
+#include "store/book_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -94,6 +97,53 @@ TEST(RecordImage, UnterminatedTextFieldsAreCutTo21Bytes) {
         EXPECT_EQ(std::string(field), std::string(21, 'A'));
     EXPECT_EQ(book.list_number, 42);  // the neighbours keep their values
     EXPECT_EQ(book.price, 35.5);
+}
+
+}  // namespace
+
+// --- the table's rules ------------------------------------------------------------------------------------
+
+namespace {
+
+// Slots 1..flags.size() with the given live flags, each titled by its slot number.
+void fill_table(std::initializer_list<int> flags) {
+    clear_book_table();
+    for (int flag : flags) {
+        ++count;
+        std::snprintf(info[count].book_name, text_field_size, "B%d", count);
+        info[count].flag3 = flag;
+    }
+}
+
+TEST(BookTable, LiveMeansAFlagOfExactlyOne) {
+    book_information book{};
+    for (int flag : {0, 2, -1}) {
+        book.flag3 = flag;
+        EXPECT_FALSE(is_live(book)) << flag;
+    }
+    book.flag3 = 1;
+    EXPECT_TRUE(is_live(book));
+}
+
+TEST(BookTable, KeepingOnlyTheLiveBooksMovesThemDownInOrderAndEmptiesTheRest) {
+    fill_table({0, 1, 2, 1, 0, 1});
+    EXPECT_EQ(live_books(), 3);
+    EXPECT_EQ(keep_only_live_books(), 3);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(field_text(info[1].book_name), "B2");
+    EXPECT_EQ(field_text(info[2].book_name), "B4");
+    EXPECT_EQ(field_text(info[3].book_name), "B6");
+    const book_information empty{};
+    for (int slot = 4; slot <= 6; ++slot) EXPECT_EQ(std::memcmp(&info[slot], &empty, sizeof empty), 0) << slot;
+    EXPECT_EQ(field_text(info[0].book_name), "");  // slot 0 stays unused
+}
+
+TEST(BookTable, AFieldTextStopsAtItsZeroByteOrItsEnd) {
+    char field[text_field_size];
+    std::memset(field, 'x', sizeof field);
+    EXPECT_EQ(field_text(field).size(), text_field_size);
+    field[3] = '\0';
+    EXPECT_EQ(field_text(field), "xxx");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A save that cannot be done keeps the old file and the table, and says so in one line.
 #include "console/console.h"
-#include "store/book_table.h"
 #include "operations/catalogue_file.h"
+#include "store/book_table.h"
 #include "support/run_program.h"
 #include "support/test_console.h"
 

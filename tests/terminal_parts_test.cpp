@@ -1,9 +1,9 @@
 // The parts of the terminal layer that need no terminal: the record of what the screen shows, the
 // reading of the terminal's answers about its colours, and what typed bytes mean to the line editor.
-#include "text/charset_posix.h"
 #include "console/terminal/colour_probe_posix.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/typed_keys_posix.h"
+#include "text/charset_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "editions/prototype.h"
 
-#include "store/book_fields_image.h"
 #include "operations/catalogue_file.h"
+#include "store/book_fields_image.h"
 #include "store/whole_file.h"
 
 #include <algorithm>

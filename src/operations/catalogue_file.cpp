@@ -18,4 +18,15 @@ void load() {
     console_exit(1);
 }
 
-void save(int N) { report_failed_save(save_catalogue(N)); }
+namespace {
+bool unsaved_change;
+}
+
+void mark_unsaved_change() { unsaved_change = true; }
+bool has_unsaved_changes() { return unsaved_change; }
+
+void save(int N) {
+    file_error error = save_catalogue(N);
+    if (error == file_error::none) unsaved_change = false;
+    report_failed_save(error);
+}

@@ -17,6 +17,12 @@ void lock_data_file_or_exit(const char* path, const char* shown_name);
 // The programs' load: load_catalogue, or one line naming the file and the reason, then status 1.
 void load();
 
+// Whether the table holds a change that the data file does not: each change a dialogue accepts marks it
+// (a book whose last field was taken, a deletion confirmed, a field changed, a sort), and a save that
+// succeeds clears it. What the ways out of a program look at before they end it.
+void mark_unsaved_change();
+bool has_unsaved_changes();
+
 // Makes slots 1 to N the whole content of the file. A save that fails says so (report_failed_save) and
 // leaves the old file, the table and `count` as they were.
 void save(int N);

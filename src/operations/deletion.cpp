@@ -1,8 +1,8 @@
 #include "operations/operations.h"
 
 #include "console/console.h"
-#include "store/book_table.h"
 #include "operations/catalogue_file.h"
+#include "store/book_table.h"
 
 namespace {
 
@@ -58,6 +58,7 @@ void Delete_list_without_saving() {
             if (confirmed == answer::ended) return;
             if (confirmed == answer::yes) {
                 info[one].flag3 = 0;
+                mark_unsaved_change();
                 out_text("删除成功！");
                 sleep_ms(1000);
             }

@@ -1,8 +1,8 @@
 #include "operations/operations.h"
 
+#include "operations/catalogue_file.h"
 #include "operations/record_dialogues.h"
 #include "store/book_table.h"
-#include "operations/catalogue_file.h"
 
 #include <algorithm>
 
@@ -18,6 +18,7 @@ void record_without_saving() {
         book.flag3 = 1;
         info[count + 1] = book;
         ++count;
+        mark_unsaved_change();
         out_putchar('\n');
     }
 }

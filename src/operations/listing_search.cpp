@@ -8,7 +8,7 @@
 void show(int slots) {
     int last = std::min(slots, count);
     for (int slot = 1; slot <= last; ++slot)
-        if (info[slot].flag3 == 1) show_record_block(info[slot], class_number_format::plain);
+        if (is_live(info[slot])) show_record_block(info[slot], class_number_format::plain);
 }
 
 namespace {
@@ -18,7 +18,7 @@ using text_field = char (book_information::*)[text_field_size];
 int find_first_live(std::string_view key, text_field field, class_number_format format) {
     for (int slot = 1; slot <= count; ++slot) {
         const book_information& book = info[slot];
-        if (book.flag3 == 1 && field_text(book.*field) == key) {
+        if (is_live(book) && field_text(book.*field) == key) {
             show_record_block(book, format);
             return slot;
         }

@@ -1,8 +1,8 @@
 #include "operations/operations.h"
 
+#include "operations/catalogue_file.h"
 #include "operations/record_dialogues.h"
 #include "store/book_table.h"
-#include "operations/catalogue_file.h"
 
 #include <cstring>
 
@@ -48,6 +48,7 @@ bool change_text(const char* prompt, char (&field)[text_field_size]) {
     char name1[text_field_size] = {};
     if (!read_token(name1)) return false;
     std::memcpy(field, name1, sizeof name1);
+    mark_unsaved_change();
     return true;
 }
 
@@ -57,7 +58,10 @@ bool change_number(const char* prompt, Number& field, Read read) {
     out_text(prompt);
     Number typed{};
     read_result result = read(typed);
-    if (result == read_result::ok) field = typed;
+    if (result == read_result::ok) {
+        field = typed;
+        mark_unsaved_change();
+    }
     return result != read_result::end;
 }
 

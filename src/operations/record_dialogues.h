@@ -66,11 +66,6 @@ bool read_book(Book& book) {
 // show it plain (42).
 enum class class_number_format { plain, four_digits };
 
-// A stored text up to its zero byte, never past the field.
-inline std::string_view field_text(const char (&field)[text_field_size]) {
-    return {field, strnlen(field, text_field_size)};
-}
-
 // A label, the text and a line end.
 void show_text_line(const char* label, std::string_view text);
 

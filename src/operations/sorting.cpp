@@ -1,8 +1,8 @@
 #include "operations/operations.h"
 
 #include "console/console.h"
-#include "store/book_table.h"
 #include "operations/catalogue_file.h"
+#include "store/book_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,12 +60,13 @@ int sort_without_saving(int slots) {
     slots = std::min(slots, count);
     int live = 0;
     for (int slot = 1; slot <= slots; ++slot) {
-        if (info[slot].flag3 != 1) continue;
+        if (!is_live(info[slot])) continue;
         gather(info[slot], info1[++live]);
         info[slot].flag3 = 0;
     }
     order_into_table(live);
     for (int slot = 1; slot <= live; ++slot) info[slot].flag3 = 1;
+    mark_unsaved_change();
     return live;
 }
 

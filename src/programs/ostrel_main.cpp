@@ -3,9 +3,9 @@
 #include "console/console.h"
 #include "console/menu.h"
 #include "console/screens.h"
+#include "operations/catalogue_file.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
-#include "operations/catalogue_file.h"
 
 namespace {
 

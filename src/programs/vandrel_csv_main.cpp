@@ -1,9 +1,9 @@
 // vandrel-csv: the catalogue out to CSV for spreadsheets and other programs, and books from CSV in.
 #include "console/console.h"
+#include "operations/catalogue_file.h"
 #include "programs/tool_options.h"
 #include "store/book_table.h"
 #include "store/csv_file.h"
-#include "operations/catalogue_file.h"
 #include "store/whole_file.h"
 
 #include <cstdio>

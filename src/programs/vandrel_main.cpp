@@ -1,12 +1,12 @@
 // vandrel: the full program.
 #include "console/console.h"
-#include "login/login.h"
 #include "console/menu.h"
-#include "login/password_setting.h"
 #include "console/screens.h"
+#include "login/login.h"
+#include "login/password_setting.h"
+#include "operations/catalogue_file.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
-#include "operations/catalogue_file.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // vandrel-passwd: sets the login password of vandrel in the current folder.
 #include "console/console.h"
-#include "text/gbk.h"
 #include "login/password_keys.h"
 #include "login/password_setting.h"
 #include "programs/tool_options.h"
+#include "text/gbk.h"
 
 #include <cstring>
 

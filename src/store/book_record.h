@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <string_view>
 
 inline constexpr std::size_t text_field_size = 22;  // 21 bytes of text and the terminating zero
 inline constexpr std::size_t record_image_size = 112;
@@ -48,6 +50,14 @@ static_assert(offsetof(book_information, flag3) == record_offset::flag3);
 static_assert(offsetof(book_information, FLAG) == record_offset::FLAG);
 static_assert(sizeof(book_information) == record_image_size);
 static_assert(sizeof(double) == 8, "price is a 64-bit IEEE 754 number");
+
+// A slot holds a book when its live flag is 1; any other value is a deleted or never-used slot.
+constexpr bool is_live(const book_information& book) { return book.flag3 == 1; }
+
+// A stored text up to its zero byte, never past the field.
+inline std::string_view field_text(const char (&field)[text_field_size]) {
+    return {field, strnlen(field, text_field_size)};
+}
 
 using record_image = std::span<unsigned char, record_image_size>;
 using const_record_image = std::span<const unsigned char, record_image_size>;

@@ -20,5 +20,12 @@ extern int n;
 extern int i;
 extern char name[text_field_size];
 
+// The live books in slots 1 to `count`.
+int live_books();
+
+// Moves the live books, in slot order, to slots 1 to k and empties the slots above them up to `count`,
+// which becomes k. Returns k.
+int keep_only_live_books();
+
 // Puts every variable above back to its start value: all slots zero, every counter 0.
 void clear_book_table();

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int most_books = full_table_slots - 1;
+constexpr int most_books = most_stored_records;
 constexpr std::size_t text_most = text_field_size - 1;
 
 // --- export ---------------------------------------------------------------------------------------------------
@@ -87,10 +87,6 @@ struct csv_writer {
         row_begun = false;
     }
 };
-
-std::string_view text_of(const char (&field)[text_field_size]) {
-    return std::string_view(field, strnlen(field, text_field_size));
-}
 
 // --- import ---------------------------------------------------------------------------------------------------
 
@@ -311,12 +307,12 @@ csv_text export_csv(csv_encoding encoding, bool byte_order_mark) {
     int books = 0;
     for (int slot = 1; slot <= count; ++slot) {
         const book_information& book = info[slot];
-        if (book.flag3 != 1) continue;
-        out.text(text_of(book.book_name));
-        out.text(text_of(book.book_author));
+        if (!is_live(book)) continue;
+        out.text(field_text(book.book_name));
+        out.text(field_text(book.book_author));
         out.number(book.list_number);
-        out.text(text_of(book.Press));
-        out.text(text_of(book.time_publish));
+        out.text(field_text(book.Press));
+        out.text(field_text(book.time_publish));
         out.number(book.price);
         out.row_end();
         ++books;
@@ -375,20 +371,15 @@ std::span<const book_information> checked_books() {
     return std::span<const book_information>(kept_books, static_cast<std::size_t>(kept_count));
 }
 
-int live_books() {
-    int live = 0;
-    for (int slot = 1; slot <= count; ++slot) live += info[slot].flag3 == 1;
-    return live;
-}
-
 bool take_checked_books(bool replace) {
     int kept = replace ? 0 : live_books();
     if (!last_passed || last_rows != kept_count || kept + kept_count > table_capacity()) return false;
-    int slot = 0;
-    for (int from = 1; from <= count && !replace; ++from)
-        if (info[from].flag3 == 1) info[++slot] = info[from];
-    for (int k = 0; k < kept_count; ++k) info[++slot] = kept_books[k];
-    for (int rest = slot + 1; rest <= count; ++rest) std::memset(&info[rest], 0, sizeof info[rest]);
-    count = slot;
+    if (replace) {
+        std::memset(&info[1], 0, sizeof info[1] * static_cast<std::size_t>(count));
+        count = 0;
+    } else {
+        keep_only_live_books();
+    }
+    for (int k = 0; k < kept_count; ++k) info[++count] = kept_books[k];
     return true;
 }

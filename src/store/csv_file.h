@@ -80,9 +80,6 @@ csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, 
 // The books the last check kept.
 std::span<const book_information> checked_books();
 
-// Live books in slots 1 to `count`.
-int live_books();
-
 // Makes the table the live books in slot order (none with `replace`) followed by the books the last check
 // kept, with `count` their number; deleted slots are dropped. False, and the table unchanged, when they
 // would not fit the table or the last check did not pass.

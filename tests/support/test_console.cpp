@@ -1,8 +1,8 @@
 #include "support/test_console.h"
 
-#include "text/charset_posix.h"
 #include "console/console.h"
 #include "console/platform.h"
+#include "text/charset_posix.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "console/terminal/line_editor_posix.h"
 
-#include "text/charset_posix.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/terminal_posix.h"
 #include "console/terminal/typed_keys_posix.h"
+#include "text/charset_posix.h"
 
 #include <clocale>
 #include <cstdio>

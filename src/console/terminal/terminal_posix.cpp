@@ -3,12 +3,12 @@
 #include "console/platform.h"
 
 #include "console/terminal/byte_line.h"
-#include "text/charset_posix.h"
 #include "console/terminal/colour_probe_posix.h"
 #include "console/terminal/key_sequence.h"
 #include "console/terminal/line_editor_posix.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/terminal_posix.h"
+#include "text/charset_posix.h"
 #include "text/wipe.h"
 
 #include <cerrno>

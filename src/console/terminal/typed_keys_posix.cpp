@@ -1,7 +1,7 @@
 #include "console/terminal/typed_keys_posix.h"
 
-#include "text/charset_posix.h"
 #include "console/terminal/key_sequence.h"
+#include "text/charset_posix.h"
 
 namespace {
 
