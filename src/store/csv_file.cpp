@@ -1,9 +1,8 @@
 #include "store/csv_file.h"
 
 #include "store/book_table.h"
+#include "store/csv_rows.h"
 #include "text/text_charset.h"
-
-#include <csv.h>
 
 #include <algorithm>
 #include <charconv>
@@ -66,9 +65,12 @@ struct csv_writer {
             if (replaced > 0) ++replaced_texts;
         }
         if (needs_quotes(field)) {
-            // csv_write tells the size it needed even when it had less room; the buffer is sized for the longest.
-            std::size_t room = static_cast<std::size_t>(std::end(export_buffer) - at);
-            at += std::min(csv_write(at, room, field.data(), field.size()), room);
+            bytes("\"", 1);
+            for (char c : field) {
+                if (c == '"') bytes("\"", 1);  // a quote inside is doubled
+                bytes(&c, 1);
+            }
+            bytes("\"", 1);
         } else {
             bytes(field.data(), field.size());
         }
@@ -90,14 +92,7 @@ struct csv_writer {
 
 // --- import ---------------------------------------------------------------------------------------------------
 
-// The longest field the parser holds; no field of a book comes near it.
-constexpr std::size_t field_most = 64 * 1024;
-
-// The parser's only buffer, grown in place up to its whole size: no allocation while a file is read.
-alignas(std::max_align_t) unsigned char parser_buffer[field_most];
-void* grow_parser_buffer(void*, std::size_t size) { return size <= sizeof parser_buffer ? parser_buffer : nullptr; }
-void keep_parser_buffer(void*) {}
-int no_blank_is_trimmed(unsigned char) { return 0; }
+constexpr std::size_t field_most = csv_field_most;
 
 // A field in GBK, for the checks and the header.
 char field_gbk[field_most];
@@ -106,8 +101,6 @@ book_information kept_books[most_books];
 int kept_count;
 int last_rows;
 bool last_passed;
-
-bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
 struct import_state {
     import_state(csv_encoding encoding_, csv_problem_report report_, void* context_)
@@ -118,8 +111,6 @@ struct import_state {
     void* context;
     csv_check result;
 
-    int line = 1;       // the line being parsed
-    int row_start = 0;  // the line the row being read starts on; 0 between rows
     bool first_row = true;
     // The row being read.
     int fields = 0;
@@ -135,9 +126,9 @@ struct import_state {
     }
 
     // Stops the reading, reporting why, at the line the unfinished row starts on.
-    void stop(csv_fault fault, long detail = 0) {
+    void stop(int line, csv_fault fault, long detail = 0) {
         result.stopped = true;
-        report(csv_problem{row_start > 0 ? row_start : line, -1, fault, detail, 0}, context);
+        report(csv_problem{line, -1, fault, detail, 0}, context);
     }
 
     // The field as GBK in field_gbk; false after noting why it is no text.
@@ -216,9 +207,9 @@ struct import_state {
             book.price = value;
     }
 
-    void on_field(std::string_view field) {
+    void on_field(std::string_view field, int line) {
         int index = fields++;
-        if (index == 0) row_line = row_start;
+        if (index == 0) row_line = line;
         if (index >= csv_fields) {
             looks_like_header = false;
             return;
@@ -259,42 +250,17 @@ struct import_state {
             }
         }
         fields = 0;
-        row_start = 0;
         looks_like_header = true;
         book = book_information{};
         problem_count = 0;
     }
 };
 
-void field_read(void* field, std::size_t size, void* state) {
-    static_cast<import_state*>(state)->on_field(std::string_view(static_cast<const char*>(field), size));
+void field_read(std::string_view field, int row_line, void* state) {
+    static_cast<import_state*>(state)->on_field(field, row_line);
 }
 
-void row_read(int, void* state) { static_cast<import_state*>(state)->on_row_end(); }
-
-// The parser, set up for RFC 4180 and freed on every way out.
-class csv_reader {
-public:
-    csv_reader() {
-        ready_ = csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) == 0;
-        if (!ready_) return;
-        csv_set_realloc_func(&parser_, grow_parser_buffer);
-        csv_set_free_func(&parser_, keep_parser_buffer);
-        csv_set_blk_size(&parser_, sizeof parser_buffer);
-        csv_set_space_func(&parser_, no_blank_is_trimmed);
-    }
-    csv_reader(const csv_reader&) = delete;
-    csv_reader& operator=(const csv_reader&) = delete;
-    ~csv_reader() {
-        if (ready_) csv_free(&parser_);
-    }
-    bool ready() const { return ready_; }
-    csv_parser* get() { return &parser_; }
-
-private:
-    csv_parser parser_;
-    bool ready_;
-};
+void row_read(int, int, void* state) { static_cast<import_state*>(state)->on_row_end(); }
 
 }  // namespace
 
@@ -333,33 +299,10 @@ csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, 
     std::string_view rest(reinterpret_cast<const char*>(text.data()), text.size());
     if (encoding == csv_encoding::utf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
 
-    csv_reader reader;
-    if (!reader.ready()) {
-        state.stop(csv_fault::field_too_long, static_cast<long>(field_most));
-        return state.result;
-    }
-    auto failed = [&](csv_parser* parser) {
-        if (csv_error(parser) == CSV_EPARSE) state.stop(csv_fault::bad_quotes);
-        else state.stop(csv_fault::field_too_long, static_cast<long>(field_most));
-    };
-    // Line by line, so that each row knows the line it starts on. "\r\n", "\n" and a lone "\r" end a line.
-    while (!rest.empty()) {
-        std::size_t end = rest.find_first_of("\r\n");
-        end = end == std::string_view::npos ? rest.size() : end + 1;
-        if (end < rest.size() && rest[end - 1] == '\r' && rest[end] == '\n') ++end;
-        std::string_view line = rest.substr(0, end);
-        // A row starts on the first line after the last row that is not blank: the parser skips blank lines
-        // between rows, and a row ends only at a line end.
-        if (state.row_start == 0 && !is_line_end(line.front())) state.row_start = state.line;
-        if (csv_parse(reader.get(), line.data(), line.size(), field_read, row_read, &state) != line.size()) {
-            failed(reader.get());
-            return state.result;
-        }
-        if (is_line_end(line.back())) ++state.line;
-        rest.remove_prefix(end);
-    }
-    if (csv_fini(reader.get(), field_read, row_read, &state) != 0) {
-        failed(reader.get());
+    csv_read_end end = read_csv_rows(rest, csv_row_sink{field_read, row_read, &state});
+    if (end.syntax != csv_syntax::whole) {
+        if (end.syntax == csv_syntax::bad_quotes) state.stop(end.line, csv_fault::bad_quotes);
+        else state.stop(end.line, csv_fault::field_too_long, static_cast<long>(field_most));
         return state.result;
     }
     last_rows = state.result.rows;
