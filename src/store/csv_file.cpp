@@ -1,7 +1,7 @@
 #include "store/csv_file.h"
 
 #include "store/book_table.h"
-#include "text/text_charset.h"
+#include "text/charset.h"
 
 #include <csv.h>
 
