@@ -1,8 +1,11 @@
 # Every source of the suite by room, as paths from the top of the tree: the one list that the programs,
 # the tests and the fuzz build take their files from. What lives in each room is in the README's Layout.
 
-# Text: the GBK byte rules and the conversions between the terminal's or a file's character set and GBK.
-set(text_posix_sources src/text/charset_posix.cpp src/text/text_charset_posix.cpp)
+# Text: the GBK byte rules and the one converter between GBK and the terminal's, a file's or the wide
+# characters' character set, over iconv on POSIX and over the Windows API on Windows.
+set(text_sources src/text/charset.cpp)
+set(text_posix_sources src/text/charset_posix.cpp)
+set(text_windows_sources src/text/charset_windows.cpp)
 
 # The book store: the record, the table (built once per table size), the data file and the whole-file access.
 set(store_sources src/store/book_record.cpp src/store/data_file.cpp)

@@ -9,7 +9,7 @@
 // count N, N bytes of piece sizes (below 128: 1 to 128 bytes; from 128 on: steps of 64 bytes), the text.
 #include "fuzz_support.h"
 
-#include "text/charset_posix.h"
+#include "text/charset.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -19,7 +19,7 @@
 #include "store/book_table.h"
 #include "store/csv_file.h"
 #include "store/data_file.h"
-#include "text/text_charset.h"
+#include "text/charset.h"
 
 #include <algorithm>
 #include <cmath>

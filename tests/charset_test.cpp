@@ -1,5 +1,5 @@
 // GBK to the UTF-8 terminal and typed UTF-8 back to GBK.
-#include "text/charset_posix.h"
+#include "text/charset.h"
 
 #include <gtest/gtest.h>
 

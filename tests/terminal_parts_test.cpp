@@ -3,7 +3,7 @@
 #include "console/terminal/colour_probe_posix.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/typed_keys_posix.h"
-#include "text/charset_posix.h"
+#include "text/charset.h"
 
 #include <gtest/gtest.h>
 

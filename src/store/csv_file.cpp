@@ -2,7 +2,7 @@
 
 #include "store/book_table.h"
 #include "store/csv_rows.h"
-#include "text/text_charset.h"
+#include "text/charset.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,6 +2,8 @@
 // GBK byte strings inside the program, as on a Chinese system; they reach the file system as UTF-16.
 #include "store/whole_file.h"
 
+#include "text/gbk.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 namespace {
 
-constexpr UINT gbk_code_page = 936;
 constexpr int path_capacity = 4096;
 constexpr wchar_t save_marker[] = L".save-";
 constexpr std::size_t marker_length = sizeof save_marker / sizeof save_marker[0] - 1;

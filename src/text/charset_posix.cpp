@@ -1,33 +1,74 @@
-#include "text/charset_posix.h"
-
-#include "text/gbk.h"
+// The text conversions over iconv, whose GBK is the one the catalogue holds.
+#include "text/charset.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
+#include <langinfo.h>
 
 namespace {
 
-iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
-iconv_t to_gbk = reinterpret_cast<iconv_t>(-1);
+const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
 
-enum class stop { finished, out_full, incomplete };
+// A conversion between two character sets, opened on first use and kept for the rest of the run (texts are
+// still written while the program ends).
+class converter {
+public:
+    converter(const char* to, const char* from) : to_(to), from_(from) {}
+    converter(const converter&) = delete;
+    converter& operator=(const converter&) = delete;
+
+    bool open() {
+        if (cd_ == no_converter) cd_ = ::iconv_open(to_, from_);
+        return cd_ != no_converter;
+    }
+    // Ready for a fresh text; no_converter when the platform has no such conversion.
+    iconv_t fresh() {
+        if (!open()) return no_converter;
+        ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    const char* to_;
+    const char* from_;
+    iconv_t cd_ = no_converter;
+};
+
+converter gbk_to_utf8_converter("UTF-8", "GBK");
+converter utf8_to_gbk_converter("GBK", "UTF-8");
+converter utf8_to_utf32("UTF-32LE", "UTF-8");
+converter wide_from_utf8("WCHAR_T", "UTF-8");
+converter wide_from_gbk("WCHAR_T", "GBK");
+converter gbk_from_wide("GBK", "WCHAR_T");
+
+enum class stop {
+    finished,
+    out_full,
+    incomplete,  // a character cut off at the end, left unused
+    invalid,     // strict only: a sequence that does not convert, left unused
+};
 
 struct conversion {
     std::size_t in_used;
     std::size_t out_used;
     stop why;
+    int replaced;  // sequences that became '?'
 };
 
-// Converts what fits of [in, in + size) into out[0, room). A character that has no form in the target
-// becomes '?', written only where there is room for it: with the buffer full the bad character waits,
-// like any other, for the next call. An incomplete character at the end is left unused.
-conversion convert(iconv_t cd, const char* in, std::size_t size, char* out, std::size_t room,
-                   std::size_t (*bad_width)(const char*, std::size_t)) {
+// How many bytes of a sequence that does not convert make one '?'.
+using bad_width = std::size_t (*)(const char*, std::size_t);
+
+// Converts what fits of [in, in + size) into out[0, room). Strict (`replace` null), it stops at the first
+// sequence that does not convert. Replacing, such a sequence becomes '?', written only where there is
+// room for it: with the buffer full the bad character waits, like any other, for the next call.
+conversion convert(iconv_t cd, const char* in, std::size_t size, char* out, std::size_t room, bad_width replace) {
     char* source = const_cast<char*>(in);
     std::size_t source_left = size;
     char* target = out;
     std::size_t target_left = room;
     stop why = stop::finished;
+    int replaced = 0;
     while (source_left > 0) {
         if (::iconv(cd, &source, &source_left, &target, &target_left) != static_cast<std::size_t>(-1)) break;
         if (errno == E2BIG) {
@@ -38,25 +79,22 @@ conversion convert(iconv_t cd, const char* in, std::size_t size, char* out, std:
             why = stop::incomplete;
             break;
         }
+        if (replace == nullptr) {
+            why = stop::invalid;
+            break;
+        }
         if (target_left == 0) {  // a bad character just behind the last one that fitted
             why = stop::out_full;
             break;
         }
-        std::size_t skip = bad_width(source, source_left);
+        std::size_t skip = replace(source, source_left);
         source += skip;
         source_left -= skip;
         *target++ = '?';
         --target_left;
+        ++replaced;
     }
-    return {size - source_left, room - target_left, why};
-}
-
-// An unknown two-byte code is one character; a lead byte without a trail byte is one byte alone, so the
-// line end or letter behind it survives.
-std::size_t bad_gbk_width(const char* at, std::size_t left) {
-    bool pair = left >= 2 && is_gbk_lead(static_cast<unsigned char>(at[0])) &&
-                is_gbk_trail(static_cast<unsigned char>(at[1]));
-    return pair ? 2 : 1;
+    return {size - source_left, room - target_left, why, replaced};
 }
 
 // A whole character without a GBK form is one '?'; a broken sequence gives one '?' per byte.
@@ -68,43 +106,109 @@ std::size_t bad_utf8_width(const char* at, std::size_t left) {
     return static_cast<std::size_t>(follow) + 1;
 }
 
-// A GBK lead byte left over at the end of the last piece, completed by the next one.
+// The character that the UTF-8 at `at` starts with, or 0 when it starts no valid character.
+char32_t first_character(const char* at, std::size_t left) {
+    iconv_t cd = utf8_to_utf32.fresh();
+    if (cd == no_converter) return 0;
+    unsigned char code[4];
+    conversion c = convert(cd, at, left, reinterpret_cast<char*>(code), sizeof code, nullptr);
+    if (c.out_used != sizeof code) return 0;
+    return static_cast<char32_t>(code[0]) | static_cast<char32_t>(code[1]) << 8 |
+           static_cast<char32_t>(code[2]) << 16 | static_cast<char32_t>(code[3]) << 24;
+}
+
+// Converts exactly one whole character; false when `in` is not one.
+bool convert_one(converter& which, const char* in, std::size_t size, char* out, std::size_t room,
+                 std::size_t& out_used) {
+    iconv_t cd = which.fresh();
+    if (cd == no_converter) return false;
+    conversion c = convert(cd, in, size, out, room, nullptr);
+    out_used = c.out_used;
+    return c.why == stop::finished && c.in_used == size;
+}
+
+bool codeset_is(const char* name) {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, name) == 0;
+}
+
+// A GBK lead byte left over at the end of the last piece shown, completed by the next one.
 char carried_lead;
 bool carrying;
 
 }  // namespace
 
-int utf8_continuations(unsigned char lead) {
-    if (lead < 0x80) return 0;
-    if (lead >= 0xC2 && lead <= 0xDF) return 1;
-    if (lead >= 0xE0 && lead <= 0xEF) return 2;
-    if (lead >= 0xF0 && lead <= 0xF4) return 3;
-    return -1;
-}
+bool locale_is_utf8() { return codeset_is("UTF-8") || codeset_is("utf8"); }
+bool locale_is_gbk() { return codeset_is("GBK") || codeset_is("GB18030"); }
 
-bool utf8_piece_takes(unsigned char byte, int& follow, std::size_t length, std::size_t limit) {
-    if (follow > 0 && (byte & 0xC0) == 0x80) {
-        --follow;  // its room was kept when the character began
-        return true;
+// --- whole texts, strictly -----------------------------------------------------------------------------------
+
+text_conversion gbk_from_utf8(std::string_view utf8, std::span<char> out) {
+    text_conversion result;
+    iconv_t cd = utf8_to_gbk_converter.fresh();
+    if (cd == no_converter) {
+        result.fault = charset_fault::invalid_source;
+        return result;
     }
-    int continuations = utf8_continuations(byte);
-    if (continuations < 0) continuations = 0;  // a byte alone
-    if (length + 1 + static_cast<std::size_t>(continuations) > limit) return false;
-    follow = continuations;
-    return true;
+    conversion c = convert(cd, utf8.data(), utf8.size(), out.data(), out.size(), nullptr);
+    result.size = c.out_used;
+    if (c.why == stop::finished) return result;
+    if (c.why == stop::out_full) {
+        result.fault = charset_fault::no_room;
+        return result;
+    }
+    // A sequence that does not convert is either broken UTF-8 or a character GBK lacks; a cut-off last
+    // character is broken.
+    char32_t character = c.why == stop::invalid ? first_character(utf8.data() + c.in_used, utf8.size() - c.in_used) : 0;
+    result.fault = character != 0 ? charset_fault::unrepresentable : charset_fault::invalid_source;
+    result.character = character;
+    return result;
 }
 
-bool open_utf8_conversion() {
-    if (to_utf8 == reinterpret_cast<iconv_t>(-1)) to_utf8 = ::iconv_open("UTF-8", "GBK");
-    if (to_gbk == reinterpret_cast<iconv_t>(-1)) to_gbk = ::iconv_open("GBK", "UTF-8");
-    return to_utf8 != reinterpret_cast<iconv_t>(-1) && to_gbk != reinterpret_cast<iconv_t>(-1);
+text_conversion utf8_from_gbk(std::string_view gbk, std::span<char> out, int* replaced) {
+    text_conversion result;
+    iconv_t cd = gbk_to_utf8_converter.fresh();
+    if (cd == no_converter) {
+        result.fault = charset_fault::invalid_source;
+        return result;
+    }
+    const char* in = gbk.data();
+    std::size_t left = gbk.size();
+    for (;;) {
+        conversion c = convert(cd, in, left, out.data() + result.size, out.size() - result.size,
+                               replaced != nullptr ? bad_gbk_width : nullptr);
+        result.size += c.out_used;
+        in += c.in_used;
+        left -= c.in_used;
+        if (replaced != nullptr) *replaced += c.replaced;
+        if (c.why == stop::finished) return result;
+        if (c.why == stop::out_full) break;
+        if (replaced == nullptr) {
+            result.fault = charset_fault::invalid_source;
+            return result;
+        }
+        // A lead byte cut off at the end is one more byte that is no GBK.
+        if (result.size == out.size()) break;
+        out[result.size++] = '?';
+        ++*replaced;
+        ++in;
+        --left;
+    }
+    result.fault = charset_fault::no_room;
+    return result;
 }
+
+// --- the terminal's text, replacing ----------------------------------------------------------------------
+
+bool open_utf8_conversion() { return gbk_to_utf8_converter.open() && utf8_to_gbk_converter.open(); }
 
 void gbk_to_utf8(const char* bytes, std::size_t size, void (*sink)(const char*, std::size_t)) {
+    iconv_t cd = gbk_to_utf8_converter.fresh();
+    if (cd == no_converter) return;
     char converted[4096];
     if (carrying && size > 0) {
         char pair[2] = {carried_lead, bytes[0]};
-        conversion c = convert(to_utf8, pair, 2, converted, sizeof converted, bad_gbk_width);
+        conversion c = convert(cd, pair, 2, converted, sizeof converted, bad_gbk_width);
         if (c.out_used > 0) sink(converted, c.out_used);
         carrying = false;
         if (c.in_used == 2) {  // otherwise the lead stood alone ('?' written) and the byte starts afresh
@@ -113,7 +217,7 @@ void gbk_to_utf8(const char* bytes, std::size_t size, void (*sink)(const char*, 
         }
     }
     while (size > 0) {
-        conversion c = convert(to_utf8, bytes, size, converted, sizeof converted, bad_gbk_width);
+        conversion c = convert(cd, bytes, size, converted, sizeof converted, bad_gbk_width);
         if (c.out_used > 0) sink(converted, c.out_used);
         bytes += c.in_used;
         size -= c.in_used;
@@ -130,9 +234,11 @@ void gbk_to_utf8(const char* bytes, std::size_t size, void (*sink)(const char*, 
 }
 
 std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out, std::size_t room) {
+    iconv_t cd = utf8_to_gbk_converter.fresh();
+    if (cd == no_converter) return 0;
     std::size_t written = 0;
     while (size > 0 && written < room) {
-        conversion c = convert(to_gbk, in, size, out + written, room - written, bad_utf8_width);
+        conversion c = convert(cd, in, size, out + written, room - written, bad_utf8_width);
         in += c.in_used;
         size -= c.in_used;
         written += c.out_used;
@@ -144,66 +250,30 @@ std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out, std::size_t
     return written;
 }
 
-// --- the line editor's wide characters ------------------------------------------------------------------
+// --- wide characters -----------------------------------------------------------------------------------------
 
-namespace {
+bool open_wide_conversion() { return wide_from_utf8.open() && wide_from_gbk.open() && gbk_from_wide.open(); }
 
-iconv_t wide_from_utf8 = reinterpret_cast<iconv_t>(-1);
-iconv_t wide_from_gbk = reinterpret_cast<iconv_t>(-1);
-iconv_t gbk_from_wide = reinterpret_cast<iconv_t>(-1);
-
-bool is_open(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
-
-// Converts exactly one whole character; false when `in` is not one.
-bool convert_one(iconv_t cd, const char* in, std::size_t size, char* out, std::size_t out_room, std::size_t& out_used) {
-    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* source = const_cast<char*>(in);
-    std::size_t source_left = size;
-    char* target = out;
-    std::size_t target_left = out_room;
-    if (::iconv(cd, &source, &source_left, &target, &target_left) == static_cast<std::size_t>(-1)) return false;
-    out_used = out_room - target_left;
-    return source_left == 0;
-}
-
-}  // namespace
-
-bool open_wide_conversion() {
-    if (!is_open(wide_from_utf8)) wide_from_utf8 = ::iconv_open("WCHAR_T", "UTF-8");
-    if (!is_open(wide_from_gbk)) wide_from_gbk = ::iconv_open("WCHAR_T", "GBK");
-    if (!is_open(gbk_from_wide)) gbk_from_wide = ::iconv_open("GBK", "WCHAR_T");
-    return is_open(wide_from_utf8) && is_open(wide_from_gbk) && is_open(gbk_from_wide);
-}
-
-bool typed_character(const char* bytes, std::size_t size, bool utf8, wchar_t& character) {
+bool wide_character_of(const char* bytes, std::size_t size, bool utf8, wchar_t& character) {
     wchar_t wide[2];
     std::size_t used = 0;
     if (!convert_one(utf8 ? wide_from_utf8 : wide_from_gbk, bytes, size, reinterpret_cast<char*>(wide), sizeof wide,
                      used) ||
         used != sizeof(wchar_t))
         return false;
-    char gbk[4];
-    std::size_t gbk_size = 0;
-    if (!convert_one(gbk_from_wide, reinterpret_cast<const char*>(wide), sizeof(wchar_t), gbk, sizeof gbk, gbk_size))
-        return false;
     character = wide[0];
     return true;
 }
 
-std::size_t wide_to_gbk(const wchar_t* text, std::size_t length, char* out, std::size_t room) {
-    std::size_t written = 0;
-    for (std::size_t k = 0; k < length; ++k) {
-        char gbk[4];
-        std::size_t size = 0;
-        if (!convert_one(gbk_from_wide, reinterpret_cast<const char*>(text + k), sizeof(wchar_t), gbk, sizeof gbk,
-                         size)) {
-            gbk[0] = '?';
-            size = 1;
-        }
-        if (written + size > room) break;
-        for (std::size_t b = 0; b < size; ++b) out[written++] = gbk[b];
-    }
-    return written;
+std::size_t gbk_of_wide(wchar_t character, char (&out)[2]) {
+    char gbk[4];
+    std::size_t size = 0;
+    if (!convert_one(gbk_from_wide, reinterpret_cast<const char*>(&character), sizeof character, gbk, sizeof gbk,
+                     size) ||
+        size == 0 || size > sizeof out)
+        return 0;
+    std::memcpy(out, gbk, size);
+    return size;
 }
 
 std::size_t gbk_to_wide(const char* text, std::size_t size, wchar_t* out, std::size_t room) {

@@ -2,7 +2,19 @@
 // below 0x80 is a character alone; a lead byte followed by a trail byte is one two-byte character.
 #pragma once
 
+#include <cstddef>
+
 inline constexpr unsigned int gbk_code_page = 936;
 
 constexpr bool is_gbk_lead(int byte) { return byte >= 0x81 && byte <= 0xFE; }
 constexpr bool is_gbk_trail(int byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+
+// Bytes of a sequence that is no GBK character, skipped as one: a lead byte and a trail byte that together
+// name no character are one unknown character; a lead byte without a trail byte is one byte alone, so the
+// line end or letter behind it survives.
+constexpr std::size_t bad_gbk_width(const char* at, std::size_t left) {
+    return left >= 2 && is_gbk_lead(static_cast<unsigned char>(at[0])) &&
+                   is_gbk_trail(static_cast<unsigned char>(at[1]))
+               ? 2
+               : 1;
+}

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/platform.h"
-#include "text/charset_posix.h"
+#include "text/charset.h"
 
 #include <cstring>
 

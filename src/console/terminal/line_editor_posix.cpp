@@ -3,14 +3,13 @@
 #include "console/terminal/screen_record.h"
 #include "console/terminal/terminal_posix.h"
 #include "console/terminal/typed_keys_posix.h"
-#include "text/charset_posix.h"
+#include "text/charset.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <histedit.h>
-#include <langinfo.h>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -161,10 +160,9 @@ bool edit_line() {
 }  // namespace
 
 bool line_editor_start() {
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0))
+    if (locale_is_utf8())
         charset = terminal_charset::utf8;
-    else if (codeset != nullptr && (std::strcmp(codeset, "GBK") == 0 || std::strcmp(codeset, "GB18030") == 0))
+    else if (locale_is_gbk())
         charset = terminal_charset::gbk;
     if (!open_wide_conversion()) charset = terminal_charset::other;
 

@@ -8,7 +8,7 @@
 #include "console/terminal/line_editor_posix.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/terminal_posix.h"
-#include "text/charset_posix.h"
+#include "text/charset.h"
 #include "text/wipe.h"
 
 #include <cerrno>
@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -387,8 +386,7 @@ namespace platform {
 void start_for_messages() {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");  // "%lf" reads and shows a full stop in every locale
-    const char* codeset = nl_langinfo(CODESET);
-    utf8_terminal = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    utf8_terminal = locale_is_utf8();
     if (utf8_terminal) utf8_terminal = open_utf8_conversion();
     output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
     input_is_terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved_modes) == 0;

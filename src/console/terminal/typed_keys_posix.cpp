@@ -1,7 +1,7 @@
 #include "console/terminal/typed_keys_posix.h"
 
 #include "console/terminal/key_sequence.h"
-#include "text/charset_posix.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int character_bytes(terminal_charset charset, unsigned char lead, int (*next)(in
         follow = utf8_continuations(lead);
         if (follow < 0) return -1;
     } else {
-        if (lead < 0x81 || lead > 0xFE) return -1;
+        if (!is_gbk_lead(lead)) return -1;
         follow = 1;
     }
     int length = 1;
