@@ -53,7 +53,8 @@ compare() {
     drive_d "$case/d"
     run_both "$program" "$name" "$input"
     cmp -s "$case/linux.status" "$case/windows.status" ||
-        fail "$name: exit status $(cat "$case/windows.status") on Windows, $(cat "$case/linux.status") on Linux"
+        fail "$name: exit status $(cat "$case/windows.status") on Windows, $(cat "$case/linux.status") on Linux;" \
+             "wine said: $(head -c 2000 "$case/windows.err")"
     cmp "$case/linux.out" "$case/windows.out" || fail "$name: the screen bytes differ"
     [[ $(files_in "$case/windows" "$case/d") == "$(files_in "$case/linux")" ]] ||
         fail "$name: files written on Windows: $(files_in "$case/windows" "$case/d"); on Linux: $(files_in "$case/linux")"
