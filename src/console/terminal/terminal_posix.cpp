@@ -13,11 +13,13 @@
 
 #include <cerrno>
 #include <clocale>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
@@ -56,6 +58,13 @@ struct signal_shared {
     // Set by the signals after which the screen is drawn again (redraw_after_resize, redraw_after_stop);
     // served and cleared where the program waits.
     volatile std::sig_atomic_t redraw_requested;
+    // Once the program has its last words (a save of what the data file lacks), Ctrl-C, SIGTERM and SIGHUP
+    // no longer end it in the handler: the handler notes the first signal and wakes the program's wait
+    // through the pipe, and the program ends by that signal from its own flow once the words are said.
+    volatile std::sig_atomic_t ending_deferred;
+    volatile std::sig_atomic_t ending_signal;
+    int wake_write = -1;  // the pipe's ends, made before ending_deferred is set; non-blocking
+    int wake_read = -1;
 };
 
 void redraw_whole_screen();
@@ -94,6 +103,9 @@ struct terminal_state {
     unsigned char queued_keys[8];
     int queued_count;
     int queued_next;
+
+    bool at_line_start = true;          // the text out so far ends with a line end, or the screen was cleared
+    void (*last_words)() = nullptr;     // what the program says and does before a signal ends it
 };
 
 signal_shared shared;
@@ -167,10 +179,25 @@ void reapply_terminal() {
 constexpr int redraw_after_resize = 1;
 constexpr int redraw_after_stop = 2;
 
-void on_ending_signal(int signal_number) {
-    restore_terminal();
+void end_by(int signal_number) {
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+// Ctrl-C, SIGTERM, SIGHUP (and SIGQUIT, SIGPIPE, which always end the program here).
+void on_ending_signal(int signal_number) {
+    bool deferrable = signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP;
+    if (!deferrable || !shared.ending_deferred) {
+        restore_terminal();
+        end_by(signal_number);
+        return;
+    }
+    int saved_errno = errno;
+    if (shared.ending_signal == 0) shared.ending_signal = signal_number;
+    const char wake = 0;
+    ssize_t ignored = ::write(shared.wake_write, &wake, 1);  // full already: the program is woken anyway
+    (void)ignored;
+    errno = saved_errno;
 }
 
 void install(int signal_number, void (*handler)(int), int flags);
@@ -290,7 +317,8 @@ void add_cursor_move(int x, int y) {
     add_outgoing(sequence, static_cast<std::size_t>(length));
 }
 
-constexpr char terminal_clear[] = "\033[H\033[2J\033[3J";
+// The screen, not the scrollback: the lines the user had before stay in the terminal's history.
+constexpr char terminal_clear[] = "\033[H\033[2J";
 
 // --- drawing the screen again ------------------------------------------------------------------------------
 
@@ -320,6 +348,19 @@ void redraw_own_line() {
     send_outgoing();
 }
 
+// The program's own end after a deferred signal: its last words, then the terminal as the handler
+// leaves it, then the end by that signal, as if the handler had ended it.
+void serve_ending() {
+    int signal_number = shared.ending_signal;
+    if (signal_number == 0) return;
+    if (!state.at_line_start) add_outgoing("\n", 1);
+    send_outgoing();
+    state.last_words();
+    send_outgoing();
+    restore_terminal();
+    end_by(signal_number);
+}
+
 void serve_redraw() {
     if (!shared.redraw_requested) return;
     bool after_stop = shared.redraw_requested == redraw_after_stop;
@@ -340,15 +381,19 @@ int read_input_byte(int within_ms) {
     if (state.early_next < state.early_count) return state.early_bytes[state.early_next++];
     if (state.input_closed) return -1;
     for (;;) {
+        serve_ending();
         serve_redraw();
-        pollfd wait{STDIN_FILENO, POLLIN, 0};
-        int ready = ::poll(&wait, 1, within_ms);
+        pollfd wait[2] = {{STDIN_FILENO, POLLIN, 0}, {shared.wake_read, POLLIN, 0}};
+        int ready = ::poll(wait, shared.wake_read >= 0 ? 2 : 1, within_ms);
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0 && within_ms >= 0) return -1;
+        if (wait[0].revents == 0) continue;  // woken for a signal: served above
         unsigned char byte;
         ssize_t got = ::read(STDIN_FILENO, &byte, 1);
         if (got == 1) return byte;
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        // A hung-up terminal ends the read before its SIGHUP is served: the signal's end goes first.
+        serve_ending();
         state.input_closed = true;  // the end, or a terminal that went away
         return -1;
     }
@@ -389,6 +434,7 @@ int read_byte(int within_ms) { return read_input_byte(within_ms); }
 int read_escape_codes(unsigned char codes[2]) { return read_key_sequence(read_input_byte, codes); }
 
 void write_raw(const char* bytes, std::size_t size) {
+    if (size > 0) state.at_line_start = bytes[size - 1] == '\n';
     add_outgoing(bytes, size);
     send_outgoing();
 }
@@ -468,6 +514,7 @@ void start() {
 }
 
 void write_out(const char* bytes, std::size_t size) {
+    if (size > 0) state.at_line_start = bytes[size - 1] == '\n';
     screen_record::add_text(std::string_view(bytes, size));
     add_gbk_text(std::string_view(bytes, size));
     send_outgoing();
@@ -530,6 +577,7 @@ void forget_typed_keys() {
 
 void clear_screen() {
     state.screen_cleared = true;
+    state.at_line_start = true;
     screen_record::clear();
     if (state.colours_set) screen_record::add_colours(state.current_background, state.current_foreground);
     if (shared.output_is_terminal) add_outgoing(terminal_clear, sizeof terminal_clear - 1);
@@ -569,7 +617,23 @@ void wait_for_key() {
 void sleep_ms(int milliseconds) {
     send_outgoing();
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) serve_redraw();
+    // A deferred signal cuts the sleep short (one that comes just before it, at its end, or at the next read).
+    serve_ending();
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+        serve_ending();
+        serve_redraw();
+    }
+}
+
+void set_last_words(void (*last_words)()) {
+    if (shared.ending_deferred || last_words == nullptr) return;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // no pipe: the signals end the program as before
+    state.last_words = last_words;
+    shared.wake_read = ends[0];
+    shared.wake_write = ends[1];
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the pipe is there before a handler may use it
+    shared.ending_deferred = 1;
 }
 
 void end_process(int status) {
