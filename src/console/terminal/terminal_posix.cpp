@@ -454,10 +454,16 @@ namespace platform {
 void start_for_messages() {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");  // "%lf" reads and shows a full stop in every locale
+    shared.output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+    // With no character set named (the C or POSIX locale: no locale set at all, as over ssh, in containers
+    // or from cron), a terminal of today speaks UTF-8: the screen and the line editor take it so. Bytes
+    // sent elsewhere stay GBK, as they are.
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    bool charset_unnamed = ctype != nullptr && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0);
+    if (charset_unnamed && shared.output_is_terminal) std::setlocale(LC_CTYPE, "C.UTF-8");
     const char* codeset = nl_langinfo(CODESET);
     state.utf8_terminal = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     if (state.utf8_terminal) state.utf8_terminal = open_utf8_conversion();
-    shared.output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
     state.input_is_terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &shared.saved_modes) == 0;
     std::atexit(restore_at_exit);
 }
