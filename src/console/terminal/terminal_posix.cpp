@@ -77,7 +77,8 @@ constexpr std::size_t outgoing_capacity = 32768;
 struct terminal_state {
     bool input_is_terminal;
     bool input_closed;  // standard input ended, or its terminal went away
-    // In a UTF-8 locale the terminal speaks UTF-8: GBK goes out as UTF-8 and what is typed comes in as GBK.
+    // In a UTF-8 locale (or one naming no character set, at a terminal) the terminal speaks UTF-8: GBK goes
+    // out as UTF-8 and what is typed comes in as GBK.
     bool utf8_terminal;
 
     char outgoing[outgoing_capacity];
