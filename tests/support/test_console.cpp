@@ -13,7 +13,6 @@ std::size_t position;
 std::vector<test_console::event> recorded;
 std::string error_text;
 void (*input_check)();
-void (*last_words)();
 bool utf8;
 int held_byte = -1;              // a byte of a UTF-8 character that begins the next line piece
 unsigned char queued_codes[4];  // the GBK codes of a key press not yet handed out
@@ -78,8 +77,6 @@ void speak_utf8(bool on) {
 }
 
 void on_each_input(void (*check)()) { input_check = check; }
-
-void (*registered_last_words())() { return last_words; }
 
 }  // namespace test_console
 
@@ -154,6 +151,7 @@ void end_process(int status) {
     throw test_console::program_ended{status};
 }
 
-void set_last_words(void (*words)()) { last_words = words; }
+// No signal reaches a scripted session.
+void set_last_words(void (*)()) {}
 
 }  // namespace platform

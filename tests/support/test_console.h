@@ -48,7 +48,4 @@ void speak_utf8(bool on);
 // between two inputs. nullptr runs nothing; reset() keeps it.
 void on_each_input(void (*check)());
 
-// What the program registered to do before a signal ends it (console_on_ending), or nullptr.
-void (*registered_last_words())();
-
 }  // namespace test_console
