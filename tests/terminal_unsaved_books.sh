@@ -2,7 +2,8 @@
 # vandrel or ostrel in a real terminal (tmux), ended amid an entry of three books: two typed whole, the
 # third half-typed. Whether by Ctrl-C, SIGTERM, SIGHUP or the terminal's window closing, the data file
 # holds the two accepted books afterwards, never the half-typed one; the screen says how many books the
-# file holds in one line, and the terminal's modes are the user's again.
+# file holds in one line, and the terminal's modes are the user's again. In a folder the program may not
+# write, that one line says why nothing was kept.
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
@@ -20,25 +21,29 @@ record_start() {
     done
 }
 
+# Starts the case's pane; the program runs in the folder $2 (the case's own unless given), under `$runner`
+# (nothing unless set).
+runner=""
 start_case() {
     case_name=$1
     dir="$work/$case_name"
     mkdir -p "$dir"
+    local data=${2:-$dir}
     cat >"$dir/run.sh" <<EOF
 set -m
 trap true INT TERM HUP
-cd '$dir'
+cd '$data'
 export LC_ALL=C.UTF-8
 export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
 export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
-while [ ! -e go ]; do sleep 0.05; done
-stty -g > before
-'$program' &
-echo \$! > pid
+while [ ! -e '$dir/go' ]; do sleep 0.05; done
+stty -g > '$dir/before'
+$runner '$program' &
+echo \$! > '$dir/pid'
 fg %1 > /dev/null
 status=\$?
-stty -g > after
-echo \$status > status
+stty -g > '$dir/after'
+echo \$status > '$dir/status'
 sleep 60
 EOF
     tm new-session -d -x 160 -y 50 -s "$case_name" "dash '$dir/run.sh'"
@@ -106,5 +111,27 @@ for ending in C-c TERM HUP close; do
     if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
     tm kill-session -t "$case_name" 2>/dev/null
 done
+
+# --- a folder the program may not write: the one line says why nothing was kept -------------------------
+# The administrator's folder for the unprivileged user (CI runs as root), or one the user may not write.
+data=$(mktemp -d)
+trap 'tmux -S "$socket" kill-server 2>/dev/null; chmod -R u+w "$data"; rm -rf "$work" "$data"' EXIT
+if [[ $(id -u) == 0 ]]; then
+    chmod 755 "$data"
+    runner="setpriv --reuid=65534 --regid=65534 --clear-groups --"
+else
+    chmod 555 "$data"
+fi
+start_case read-only "$data"
+enter_two_and_a_half
+tm send-keys -t "$case_name" C-c
+await_file "$dir/status" || fail "the program did not end"
+[[ $(cat "$dir/status" 2>/dev/null) == 130 ]] || fail "ended with status $(cat "$dir/status" 2>/dev/null), not 130"
+cmp -s "$dir/before" "$dir/after" || fail "terminal modes differ: $(cat "$dir/before") / $(cat "$dir/after")"
+shown=$(tm capture-pane -p -t "$case_name")
+[[ $shown == *$'请输入书名:半本\n程序结束前保存失败：没有写入权限，未保存的图书信息已丢失。'* ]] ||
+    fail "no one line saying why the books were not saved: $shown"
+[[ -e $data/bookinformation ]] && fail "a data file was written"
+tm kill-session -t "$case_name" 2>/dev/null
 
 finish "unsaved books kept at the end by a signal in $(basename "$program")"
