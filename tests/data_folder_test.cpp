@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -549,5 +550,102 @@ const program_pair program_pairs[] = {
     {"brinnet_twice", &brinnet, &brinnet},
 };
 INSTANTIATE_NAMED_CASES(OneFolder, TwoPrograms, program_pairs);
+
+// --- a signal amid a dialogue ------------------------------------------------------------------------------
+
+struct ending_case {
+    const char* name;
+    const std::string* program;
+    int signal_number;
+    bool read_only = false;  // a folder the program may not write: the save on the way out fails
+};
+
+class EndedBySignal : public ::testing::TestWithParam<ending_case> {
+protected:
+    void SetUp() override { umask(022); }
+};
+
+ino_t file_identity(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Three books asked for, two typed whole and the third half: the two are saved before the signal ends
+// the program, the half-typed one is not, and one line says how many live books the file now holds (or
+// why the save failed, the file left as it was).
+void end_amid_an_entry(const ending_case& c) {
+    scratch_folder data;
+    const std::string before = image(deleted(delta)) + image(gamma_book);
+    make_file(data.file("bookinformation"), before, 0644);
+    // Read-only for the user who runs the program: the administrator's folder, or one the user may not write.
+    if (c.read_only) std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(running_as_root() ? 0755 : 0555));
+    as_unprivileged_user runner(*c.program);
+    {
+        program_in_progress running(c.read_only ? runner.path() : *c.program, data.path());
+        open_menu(running, *c.program);
+        running.type("1" "3\n" + typed(alpha) + typed(beta) + "Half\nTyped\n");
+        ASSERT_TRUE(running.wait_for("请输入分类号:", 3));
+        EXPECT_EQ(running.end_by(c.signal_number), 128 + c.signal_number);
+        const std::string& shown = running.output();
+        if (c.read_only) {
+            EXPECT_NE(shown.find("请输入分类号:\n程序结束前保存失败：没有写入权限，未保存的图书信息已丢失。\n"), std::string::npos)
+                << shown;
+            EXPECT_EQ(read_file_bytes(data.file("bookinformation")), before);
+        } else {
+            EXPECT_NE(shown.find("请输入分类号:\n程序结束前已保存 3 本图书。\n"), std::string::npos) << shown;
+            EXPECT_EQ(read_file_bytes(data.file("bookinformation")), before + image(alpha) + image(beta));
+        }
+        EXPECT_EQ(shown.find("程序结束前"), shown.rfind("程序结束前"));  // said once
+    }
+    std::filesystem::permissions(data.path(), std::filesystem::perms::owner_all);
+}
+
+TEST_P(EndedBySignal, AmidAnEntryKeepsTheBooksAccepted) { end_amid_an_entry(GetParam()); }
+
+class EndedBySignalInReadOnlyFolder : public EndedBySignal {};
+
+TEST_P(EndedBySignalInReadOnlyFolder, AmidAnEntrySaysWhyNothingWasKept) { end_amid_an_entry(GetParam()); }
+
+// With nothing the file lacks (at the menu, or once an entry was saved), the signal ends the program at
+// once: no save, no word.
+TEST_P(EndedBySignal, WithNothingUnsavedWritesNothing) {
+    const ending_case& c = GetParam();
+    scratch_folder data;
+    make_file(data.file("bookinformation"), image(gamma_book), 0644);
+    ino_t identity = file_identity(data.file("bookinformation"));
+    {
+        program_in_progress running(*c.program, data.path());
+        open_menu(running, *c.program);
+        EXPECT_EQ(running.end_by(c.signal_number), 128 + c.signal_number);
+        EXPECT_EQ(running.output().find("程序结束前"), std::string::npos);
+    }
+    EXPECT_EQ(file_identity(data.file("bookinformation")), identity);  // a save would have replaced it
+    {
+        program_in_progress running(*c.program, data.path());
+        open_menu(running, *c.program);
+        running.type(one_book);
+        ASSERT_TRUE(running.wait_for(menu_shown(*c.program), 2));
+        identity = file_identity(data.file("bookinformation"));
+        EXPECT_EQ(running.end_by(c.signal_number), 128 + c.signal_number);
+        EXPECT_EQ(running.output().find("程序结束前"), std::string::npos);
+    }
+    EXPECT_EQ(file_identity(data.file("bookinformation")), identity);
+    EXPECT_EQ(read_file_bytes(data.file("bookinformation")), image(gamma_book) + image(alpha));
+}
+
+const ending_case ending_cases[] = {
+    {"vandrel_TERM", &vandrel, SIGTERM},
+    {"vandrel_INT", &vandrel, SIGINT},
+    {"vandrel_HUP", &vandrel, SIGHUP},
+    {"ostrel_TERM", &ostrel, SIGTERM},
+    {"ostrel_HUP", &ostrel, SIGHUP},
+};
+INSTANTIATE_NAMED_CASES(Pipe, EndedBySignal, ending_cases);
+
+const ending_case read_only_ending_cases[] = {
+    {"vandrel_TERM", &vandrel, SIGTERM, true},
+    {"ostrel_INT", &ostrel, SIGINT, true},
+};
+INSTANTIATE_TEST_SUITE_P(Pipe, EndedBySignalInReadOnlyFolder, ::testing::ValuesIn(read_only_ending_cases), name_of_case{});
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -28,6 +29,43 @@ TEST(KeySequence, TerminalKeysGiveTheConsolesTwoCodes) {
 
 TEST(KeySequence, LoneEscAndUnknownSequencesAreEsc) {
     for (const char* sequence : {"", "[", "[99~", "[Z", "Ox", "[12345678901~", "x"}) EXPECT_EQ(decoded(sequence), "27") << sequence;
+}
+
+// What one reader makes of the bytes after Esc: the kind, where it ends, and the answers it knows.
+TEST(KeySequence, OneReaderTakesEachKindToItsEnd) {
+    struct {
+        std::string bytes;     // what the terminal sends after Esc
+        escape_sequence::kind_t kind;
+        std::string taken;     // what the reader takes; the rest stays for the next read
+        bool whole;
+        bool attributes;
+        bool background;
+    } cases[] = {
+        {"", escape_sequence::nothing, "", false, false, false},
+        {"[A", escape_sequence::control, "[A", true, false, false},
+        {"[1;5Cx", escape_sequence::control, "[1;5C", true, false, false},
+        {"[12", escape_sequence::control, "[12", false, false, false},
+        {"OPx", escape_sequence::single_shift, "OP", true, false, false},
+        {"xy", escape_sequence::other, "x", true, false, false},
+        {"[?62;22cA", escape_sequence::control, "[?62;22c", true, true, false},
+        {"[62c", escape_sequence::control, "[62c", true, false, false},
+        {"]11;rgb:0000/0000/0000\aA", escape_sequence::command, "]11;rgb:0000/0000/0000\a", true, false, true},
+        {"]11;rgb:0/0/0\x1b\\A", escape_sequence::command, "]11;rgb:0/0/0\x1b\\", true, false, true},
+        {"]11;\a", escape_sequence::command, "]11;\a", true, false, true},
+        {"]10;rgb:f/f/f\a", escape_sequence::command, "]10;rgb:f/f/f\a", true, false, false},
+        {"]11;rgb:0/0/0", escape_sequence::command, "]11;rgb:0/0/0", false, false, false},
+        {"]\\x\a", escape_sequence::command, "]\\x\a", true, false, false},
+    };
+    for (const auto& c : cases) {
+        std::size_t at = 0;
+        escape_sequence read = read_escape_sequence([&] { return at < c.bytes.size() ? static_cast<unsigned char>(c.bytes[at++]) : -1; });
+        EXPECT_EQ(read.kind, c.kind) << c.bytes;
+        EXPECT_EQ(std::string(read.text()), c.taken) << c.bytes;
+        EXPECT_EQ(at, std::min(c.taken.size() + (read.whole ? 0 : 1), c.bytes.size())) << c.bytes;
+        EXPECT_EQ(read.whole, c.whole) << c.bytes;
+        EXPECT_EQ(read.is_device_attributes(), c.attributes) << c.bytes;
+        EXPECT_EQ(read.is_background_answer(), c.background) << c.bytes;
+    }
 }
 
 }  // namespace

@@ -222,6 +222,18 @@ void console_exit(int status) {
     platform::end_process(status);
 }
 
+namespace {
+void (*program_last_words)();
+}
+
+void console_on_ending(void (*last_words)()) {
+    program_last_words = last_words;
+    platform::set_last_words([] {
+        program_last_words();
+        out_flush();
+    });
+}
+
 // --- keys ---------------------------------------------------------------------------------------------------
 
 int get_key() {

@@ -46,6 +46,10 @@ void wait_for_key();                 // the platform's "press any key" prompt, t
 void sleep_ms(int milliseconds);
 void goto_xy(int x, int y);          // zero-based column x, row y
 [[noreturn]] void console_exit(int status);  // restores the terminal, then ends the process
+// When Ctrl-C, SIGTERM or SIGHUP ends the program: `last_words` runs first, in the program's own flow
+// (at the wait the signal interrupted, which does not return), and what it writes is shown; then the
+// terminal is restored and the program ends by the signal. Not set, those signals end it at once.
+void console_on_ending(void (*last_words)());
 
 // --- keys -------------------------------------------------------------------------------------------------
 // One key press, no echo, no Enter needed: 0..255, Enter 13. An arrow or function key gives two codes,

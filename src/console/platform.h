@@ -43,4 +43,9 @@ void wait_for_key();
 void sleep_ms(int milliseconds);
 [[noreturn]] void end_process(int status);
 
+// What the program does before Ctrl-C, SIGTERM or SIGHUP ends it, called from the program's own flow at
+// its next wait (a key or line read, a sleep), never from the signal handler; then the terminal is restored
+// and the signal ends the program as it would have. Without it those signals end the program at once.
+void set_last_words(void (*last_words)());
+
 }  // namespace platform

@@ -25,6 +25,17 @@ bool unsaved_change;
 void mark_unsaved_change() { unsaved_change = true; }
 bool has_unsaved_changes() { return unsaved_change; }
 
+void save_before_ending(int N) {
+    if (!unsaved_change) return;
+    file_error error = save_catalogue(N);
+    if (error == file_error::none) {
+        unsaved_change = false;
+        out_printf("程序结束前已保存 %d 本图书。\n", live_books());
+    } else {
+        out_printf("程序结束前保存失败：%s，未保存的图书信息已丢失。\n", file_write_reason(error));
+    }
+}
+
 void save(int N) {
     file_error error = save_catalogue(N);
     if (error == file_error::none) unsaved_change = false;

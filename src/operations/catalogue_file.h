@@ -27,6 +27,11 @@ bool has_unsaved_changes();
 // leaves the old file, the table and `count` as they were.
 void save(int N);
 
+// The last words of a program that Ctrl-C, SIGTERM or SIGHUP ends (console_on_ending): when the table holds
+// changes the data file does not, slots 1 to N are saved, and one line says how many books that kept or
+// why it could not. Nothing to save, nothing said.
+void save_before_ending(int N);
+
 // What a failed save tells the user: one line with the reason (the books stay in memory), then the pause
 // prompt and a key, so that the line is read before anything clears the screen. Nothing when it succeeded.
 void report_failed_save(file_error error);

@@ -35,6 +35,7 @@ int main() {
     console_start();
     lock_data_file_or_exit(data_file_path(), data_file_path());
     load();
+    console_on_ending([] { save_before_ending(count); });
     welcome();
     menu_loop(menu, ostrel_keys);
 }

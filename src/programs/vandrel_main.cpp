@@ -29,6 +29,7 @@ int main() {
     // file that cannot be loaded whole, a password setting that cannot be trusted.
     lock_data_file_or_exit(data_file_path(), data_file_path());
     load();
+    console_on_ending([] { save_before_ending(count); });
     load_password_setting_or_exit();
     welcome();
     Login();

@@ -211,6 +211,11 @@ bool program_in_progress::wait_for(std::string_view text, int times, int timeout
     return true;
 }
 
+int program_in_progress::end_by(int signal_number) {
+    if (pid_ > 0) kill(pid_, signal_number);
+    return finish();
+}
+
 int program_in_progress::finish() {
     if (input_ >= 0) {
         close(input_);

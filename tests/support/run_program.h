@@ -65,6 +65,8 @@ public:
     bool wait_for(std::string_view text, int times = 1, int timeout_seconds = 30);
     // Ends the input and waits for the program to end; its exit status.
     int finish();
+    // Sends the signal, then as finish: the exit status (128 + the signal when it ended the program).
+    int end_by(int signal_number);
     const std::string& output() const { return output_; }
 
 private:

@@ -151,4 +151,7 @@ void end_process(int status) {
     throw test_console::program_ended{status};
 }
 
+// No signal reaches a scripted session.
+void set_last_words(void (*)()) {}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "console/terminal/colour_probe_posix.h"
 
-#include <cstring>
+#include "console/terminal/key_sequence.h"
+
 #include <ctime>
 
 namespace {
@@ -18,11 +19,11 @@ void keep_other(colour_answer& answer, const unsigned char* bytes, std::size_t s
         answer.other[answer.other_size++] = bytes[k];
 }
 
-// Reads answers until the device attributes come (or nothing more does), then a late colour answer. `next(ms)` as read_byte.
+// Reads answers until the device attributes come (or nothing more does), then a late colour answer. `next()`
+// gives the next byte, or -1 once the wait is over.
 template <typename Next>
 colour_answer read_answers(Next next) {
     colour_answer answer;
-    unsigned char sequence[64];
     // GNU screen answers the device attributes itself but passes the colour question on to the terminal
     // around it, whose answer then comes after them. The wait goes on for it, so that it never reaches a
     // later read or the shell; it does not count as an answer (screen does not pass the colours on).
@@ -30,50 +31,26 @@ colour_answer read_answers(Next next) {
     for (;;) {
         int byte = next();
         if (byte < 0) return answer;
+        unsigned char plain = static_cast<unsigned char>(byte);
         if (byte != 0x1B) {
-            unsigned char plain = static_cast<unsigned char>(byte);
             keep_other(answer, &plain, 1);
             continue;
         }
-        std::size_t length = 0;
-        sequence[length++] = 0x1B;
-        int kind = next();
-        if (kind < 0) {
-            keep_other(answer, sequence, length);
-            return answer;
+        escape_sequence sequence = read_escape_sequence(next);
+        if (sequence.is_background_answer()) {
+            if (after_attributes) return answer;
+            answer.way = colour_way::default_colours;
+            continue;
         }
-        sequence[length++] = static_cast<unsigned char>(kind);
-        bool whole = false;
-        if (kind == ']') {  // an operating system command: up to BEL or ESC backslash
-            for (int c = next(); c >= 0; c = next()) {
-                if (length < sizeof sequence) sequence[length++] = static_cast<unsigned char>(c);
-                if (c == 0x07 || (c == '\\' && length >= 2 && sequence[length - 2] == 0x1B)) {
-                    whole = true;
-                    break;
-                }
-            }
-            if (whole && length > 5 && std::memcmp(sequence + 2, "11;", 3) == 0) {
-                if (after_attributes) return answer;
-                answer.way = colour_way::default_colours;
-                continue;
-            }
-        } else if (kind == '[') {  // a control sequence: up to its final byte
-            for (int c = next(); c >= 0; c = next()) {
-                if (length < sizeof sequence) sequence[length++] = static_cast<unsigned char>(c);
-                if (c >= 0x40 && c <= 0x7E) {
-                    whole = true;
-                    break;
-                }
-            }
-            if (whole && length >= 4 && sequence[2] == '?' && sequence[length - 1] == 'c') {
-                if (answer.way == colour_way::default_colours || after_attributes) return answer;
-                after_attributes = true;
-                continue;
-            }
+        if (sequence.is_device_attributes()) {
+            if (answer.way == colour_way::default_colours || after_attributes) return answer;
+            after_attributes = true;
+            continue;
         }
-        keep_other(answer, sequence, length);  // not an answer: a key typed ahead
-        if (!whole && kind != ']' && kind != '[') continue;
-        if (!whole) return answer;
+        // Not an answer: a key typed ahead, kept with its Esc.
+        keep_other(answer, &plain, 1);
+        keep_other(answer, reinterpret_cast<const unsigned char*>(sequence.bytes), sequence.length);
+        if (!sequence.whole) return answer;  // the wait ended inside it
     }
 }
 

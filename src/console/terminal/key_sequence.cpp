@@ -4,19 +4,11 @@
 
 namespace {
 
-struct key_codes {
-    unsigned char first;
-    unsigned char scan;
-};
-
-constexpr key_codes up{224, 72}, down{224, 80}, right{224, 77}, left{224, 75};
-constexpr key_codes home{224, 71}, end{224, 79}, insert{224, 82}, del{224, 83};
-constexpr key_codes page_up{224, 73}, page_down{224, 81};
-constexpr key_codes f11{224, 133}, f12{224, 134};
+using namespace console_key;
 constexpr key_codes none{0, 0};
 
 key_codes function_key(int number) {  // F1..F10 give 0 and 59..68
-    return key_codes{0, static_cast<unsigned char>(58 + number)};
+    return key_codes{console_key::function, static_cast<unsigned char>(58 + number)};
 }
 
 key_codes by_letter(char final) {
@@ -82,33 +74,11 @@ int decode_key_sequence(std::string_view sequence, unsigned char codes[2]) {
 }
 
 int read_key_sequence(int (*next)(int within_ms), unsigned char codes[2]) {
-    constexpr int key_gap_ms = 40;  // the bytes of one key come together
-    char sequence[16];
-    int length = 0;
-    int first = next(key_gap_ms);
-    if (first == ']') {
-        int previous = 0;
-        for (int c = next(key_gap_ms); c >= 0; c = next(key_gap_ms)) {
-            if (c == 0x07 || (previous == 0x1B && c == '\\')) break;
-            previous = c;
-        }
-        return 0;
-    }
-    if (first >= 0) {
-        sequence[length++] = static_cast<char>(first);
-        if (first == '[' || first == 'O') {
-            for (;;) {
-                int c = next(key_gap_ms);
-                if (c < 0) break;
-                if (length < static_cast<int>(sizeof sequence)) sequence[length++] = static_cast<char>(c);
-                if (c >= 0x40 && c <= 0x7E) break;  // the final byte
-            }
-        }
-    }
-    // The device attributes ("[?" ... "c"), a terminal's answer that came late: no key either.
+    escape_sequence sequence = read_escape_sequence([next] { return next(key_gap_ms); });
     int size = 0;
-    if (!(length >= 3 && sequence[0] == '[' && sequence[1] == '?' && sequence[length - 1] == 'c'))
-        size = decode_key_sequence(std::string_view(sequence, static_cast<std::size_t>(length)), codes);
-    wipe_bytes(sequence, sizeof sequence);  // an arrow key may be a password key too
+    // A terminal's answer that came late (an operating system command, the device attributes): no key.
+    if (sequence.kind != escape_sequence::command && !sequence.is_device_attributes())
+        size = decode_key_sequence(sequence.text(), codes);
+    wipe_bytes(sequence.bytes, sizeof sequence.bytes);  // an arrow key may be a password key too
     return size;
 }

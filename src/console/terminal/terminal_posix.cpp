@@ -13,28 +13,105 @@
 
 #include <cerrno>
 #include <clocale>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-bool output_is_terminal;
-bool input_is_terminal;
-bool input_closed;
-// Both ends a terminal: the keyboard stays in the no-echo mode from start to end, lines are edited, and
-// the screen is drawn again after a stop or a change of window size.
-bool whole_terminal;
+// --- the terminal's state -------------------------------------------------------------------------------------
+
+// What the signal handlers read or write. They may run between any two instructions of the program, so:
+// what they only read is set before the handler that reads it is installed, or before a flag of type
+// volatile sig_atomic_t says it is there (the flag written last); what they write, or what the program
+// changes while they may run, is volatile sig_atomic_t, the one type a handler and the program can share.
+struct signal_shared {
+    // Set once at start, before the handlers (quiet_modes before quiet_mode_on): read by every restore.
+    termios saved_modes;  // the user's own modes
+    termios run_modes;    // no echo, no line discipline: the whole run when both ends are a terminal
+    // Standard input a terminal, output elsewhere: between reads the keyboard echoes nothing, so keys typed
+    // during the animations (the password too) stay unseen; a line read echoes as the user's modes do.
+    termios quiet_modes;
+    // Which of the modes above the keyboard is in now; the restore puts saved_modes back after either.
+    volatile std::sig_atomic_t run_mode_on;
+    volatile std::sig_atomic_t quiet_mode_on;
+    bool output_is_terminal;  // set at start, before the handlers
+    // Both ends a terminal: the keyboard stays in the no-echo mode from start to end, lines are edited, and
+    // the screen is drawn again after a stop or a change of window size. Set at start; the continue
+    // handler reads it.
+    volatile std::sig_atomic_t whole_terminal;
+    // How the colours are shown, learnt from the terminal's answer before any colour is set (colour_length
+    // still 0): the restore reads it only once colours were set.
+    colour_way colours_by = colour_way::default_colours;
+    // The sequence that shows the colours last set, kept whole so a handler can send it again after a
+    // stop: colour_length is 0 while the sequence is rewritten.
+    char colour_sequence[64];
+    volatile std::sig_atomic_t colour_length;
+    // Set by the signals after which the screen is drawn again (redraw_after_resize, redraw_after_stop);
+    // served and cleared where the program waits.
+    volatile std::sig_atomic_t redraw_requested;
+    // Once the program has its last words (a save of what the data file lacks), Ctrl-C, SIGTERM and SIGHUP
+    // no longer end it in the handler: the handler notes the first signal and wakes the program's wait
+    // through the pipe, and the program ends by that signal from its own flow once the words are said.
+    volatile std::sig_atomic_t ending_deferred;
+    volatile std::sig_atomic_t ending_signal;
+    int wake_write = -1;  // the pipe's ends, made before ending_deferred is set; non-blocking
+    int wake_read = -1;
+};
+
+void redraw_whole_screen();
+
+// Bytes waiting to go out: a clear screen waits for the screen drawn after it, so that both go out in one
+// write. The console's buffer is smaller than this even once converted to UTF-8.
+constexpr std::size_t outgoing_capacity = 32768;
+
+// The rest, which only the program's own flow touches.
+struct terminal_state {
+    bool input_is_terminal;
+    bool input_closed;  // standard input ended, or its terminal went away
+    // In a UTF-8 locale (or one naming no character set, at a terminal) the terminal speaks UTF-8: GBK goes
+    // out as UTF-8 and what is typed comes in as GBK.
+    bool utf8_terminal;
+
+    char outgoing[outgoing_capacity];
+    std::size_t outgoing_size;
+
+    bool colours_set;
+    int current_background;
+    int current_foreground;
+
+    // Until the program clears the screen, what stands on it above the program's lines is the user's (the
+    // shell's, its scrollback): a redraw must not wipe it.
+    bool screen_cleared;
+    void (*redraw)() = redraw_whole_screen;  // the line editor's own while a line is edited
+
+    // Bytes that came in while the terminal was asked about its colours, not part of its answers: keys
+    // typed ahead, read before anything else.
+    unsigned char early_bytes[64];
+    std::size_t early_count;
+    std::size_t early_next;
+    // A byte read that belongs to the next piece of input: the first byte of a character that did not fit.
+    int held_byte = -1;
+    // Codes of one key press not yet handed out: the second code of a two-code key, the bytes of a character.
+    unsigned char queued_keys[8];
+    int queued_count;
+    int queued_next;
+
+    bool at_line_start = true;          // the text out so far ends with a line end, or the screen was cleared
+    void (*last_words)() = nullptr;     // what the program says and does before a signal ends it
+};
+
+signal_shared shared;
+terminal_state state;
 
 // --- output: one write for what goes out together ---------------------------------------------------------------
-
-// In a UTF-8 locale the terminal speaks UTF-8: GBK goes out as UTF-8 and what is typed comes in as GBK.
-bool utf8_terminal;
 
 void write_to(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -52,59 +129,37 @@ void write_all(const char* data, std::size_t size) { write_to(STDOUT_FILENO, dat
 
 void write_converted_error(const char* bytes, std::size_t size) { write_to(STDERR_FILENO, bytes, size); }
 
-// Bytes waiting to go out: a clear screen waits for the screen drawn after it, so that both go out in one
-// write. The console's buffer is smaller than this even once converted to UTF-8.
-constexpr std::size_t outgoing_capacity = 32768;
-char outgoing[outgoing_capacity];
-std::size_t outgoing_size;
-
 void send_outgoing() {
-    write_all(outgoing, outgoing_size);
-    outgoing_size = 0;
+    write_all(state.outgoing, state.outgoing_size);
+    state.outgoing_size = 0;
 }
 
 void add_outgoing(const char* bytes, std::size_t size) {
-    if (outgoing_size + size > outgoing_capacity) send_outgoing();
+    if (state.outgoing_size + size > outgoing_capacity) send_outgoing();
     if (size > outgoing_capacity) {
         write_all(bytes, size);
         return;
     }
-    std::memcpy(outgoing + outgoing_size, bytes, size);
-    outgoing_size += size;
+    std::memcpy(state.outgoing + state.outgoing_size, bytes, size);
+    state.outgoing_size += size;
 }
 
 void add_gbk_text(std::string_view gbk) {
-    if (utf8_terminal) gbk_to_utf8(gbk.data(), gbk.size(), add_outgoing);
+    if (state.utf8_terminal) gbk_to_utf8(gbk.data(), gbk.size(), add_outgoing);
     else add_outgoing(gbk.data(), gbk.size());
 }
 
 // --- terminal modes and colours, restored on every way out ----------------------------------------------------
 
-termios saved_modes;
-termios run_modes;
-volatile std::sig_atomic_t run_mode_on;
-// Standard input a terminal, output elsewhere: between reads the keyboard echoes nothing, so keys typed
-// during the animations (the password too) stay unseen; a line read echoes as the user's modes do.
-termios quiet_modes;
-volatile std::sig_atomic_t quiet_mode_on;
-
-colour_way colours_by = colour_way::default_colours;
-bool colours_set;
-int current_background;
-int current_foreground;
-
-// The sequence that shows the colours last set, kept whole so a signal handler can send it again.
-char colour_sequence[64];
-volatile std::sig_atomic_t colour_length;
 const char default_colours_reset[] = "\033]110\007\033]111\007";
 const char character_colours_reset[] = "\033[0m";
 
 // Only async-signal-safe calls: these run from the signal handlers too.
 void restore_terminal(int when = TCSANOW) {
-    if (run_mode_on || quiet_mode_on) ::tcsetattr(STDIN_FILENO, when, &saved_modes);
-    if (output_is_terminal && colour_length > 0) {
-        const char* reset = colours_by == colour_way::character_colours ? character_colours_reset : default_colours_reset;
-        std::size_t length = colours_by == colour_way::character_colours ? sizeof character_colours_reset - 1
+    if (shared.run_mode_on || shared.quiet_mode_on) ::tcsetattr(STDIN_FILENO, when, &shared.saved_modes);
+    if (shared.output_is_terminal && shared.colour_length > 0) {
+        const char* reset = shared.colours_by == colour_way::character_colours ? character_colours_reset : default_colours_reset;
+        std::size_t length = shared.colours_by == colour_way::character_colours ? sizeof character_colours_reset - 1
                                                                           : sizeof default_colours_reset - 1;
         ssize_t ignored = ::write(STDOUT_FILENO, reset, length);
         (void)ignored;
@@ -112,27 +167,37 @@ void restore_terminal(int when = TCSANOW) {
 }
 
 void reapply_terminal() {
-    if (run_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &run_modes);
-    else if (quiet_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
-    if (output_is_terminal && colour_length > 0) {
-        ssize_t ignored = ::write(STDOUT_FILENO, colour_sequence, static_cast<std::size_t>(colour_length));
+    if (shared.run_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.run_modes);
+    else if (shared.quiet_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.quiet_modes);
+    if (shared.output_is_terminal && shared.colour_length > 0) {
+        ssize_t ignored = ::write(STDOUT_FILENO, shared.colour_sequence, static_cast<std::size_t>(shared.colour_length));
         (void)ignored;
     }
 }
 
-// Set by the signals after which the screen is drawn again; served where the program waits.
+// The requests of redraw_requested.
 constexpr int redraw_after_resize = 1;
 constexpr int redraw_after_stop = 2;
-volatile std::sig_atomic_t redraw_requested;
 
-// Until the program clears the screen, what stands on it above the program's lines is the user's (the
-// shell's, its scrollback): a redraw must not wipe it.
-bool screen_cleared;
-
-void on_ending_signal(int signal_number) {
-    restore_terminal();
+void end_by(int signal_number) {
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+// Ctrl-C, SIGTERM, SIGHUP (and SIGQUIT, SIGPIPE, which always end the program here).
+void on_ending_signal(int signal_number) {
+    bool deferrable = signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP;
+    if (!deferrable || !shared.ending_deferred) {
+        restore_terminal();
+        end_by(signal_number);
+        return;
+    }
+    int saved_errno = errno;
+    if (shared.ending_signal == 0) shared.ending_signal = signal_number;
+    const char wake = 0;
+    ssize_t ignored = ::write(shared.wake_write, &wake, 1);  // full already: the program is woken anyway
+    (void)ignored;
+    errno = saved_errno;
 }
 
 void install(int signal_number, void (*handler)(int), int flags);
@@ -153,12 +218,12 @@ void on_stop_signal(int) {
 void on_continue_signal(int) {
     int saved_errno = errno;
     reapply_terminal();
-    if (whole_terminal) redraw_requested = redraw_after_stop;
+    if (shared.whole_terminal) shared.redraw_requested = redraw_after_stop;
     errno = saved_errno;
 }
 
 void on_window_change(int) {
-    if (redraw_requested == 0) redraw_requested = redraw_after_resize;
+    if (shared.redraw_requested == 0) shared.redraw_requested = redraw_after_resize;
 }
 
 void install(int signal_number, void (*handler)(int), int flags) {
@@ -172,9 +237,9 @@ void install(int signal_number, void (*handler)(int), int flags) {
 void restore_at_exit() {
     send_outgoing();
     restore_terminal();
-    colour_length = 0;
-    run_mode_on = 0;
-    quiet_mode_on = 0;
+    shared.colour_length = 0;
+    shared.run_mode_on = 0;
+    shared.quiet_mode_on = 0;
 }
 
 // Off the whole-run mode (standard input a terminal, output elsewhere): the keyboard in non-canonical,
@@ -182,17 +247,17 @@ void restore_at_exit() {
 class raw_key_mode {
 public:
     raw_key_mode() {
-        if (!input_is_terminal || run_mode_on) return;
+        if (!state.input_is_terminal || shared.run_mode_on) return;
         switching_ = true;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &run_modes);
-        run_mode_on = 1;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.run_modes);
+        shared.run_mode_on = 1;
     }
     raw_key_mode(const raw_key_mode&) = delete;
     raw_key_mode& operator=(const raw_key_mode&) = delete;
     ~raw_key_mode() {
         if (!switching_) return;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, quiet_mode_on ? &quiet_modes : &saved_modes);
-        run_mode_on = 0;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, shared.quiet_mode_on ? &shared.quiet_modes : &shared.saved_modes);
+        shared.run_mode_on = 0;
     }
 
 private:
@@ -203,17 +268,17 @@ private:
 class echoing_line_mode {
 public:
     echoing_line_mode() {
-        if (!quiet_mode_on) return;
+        if (!shared.quiet_mode_on) return;
         switching_ = true;
-        quiet_mode_on = 0;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+        shared.quiet_mode_on = 0;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.saved_modes);
     }
     echoing_line_mode(const echoing_line_mode&) = delete;
     echoing_line_mode& operator=(const echoing_line_mode&) = delete;
     ~echoing_line_mode() {
         if (!switching_) return;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
-        quiet_mode_on = 1;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.quiet_modes);
+        shared.quiet_mode_on = 1;
     }
 
 private:
@@ -223,7 +288,7 @@ private:
 // --- colours ------------------------------------------------------------------------------------------------
 
 int colour_bytes(int background, int foreground, char* out, std::size_t room) {
-    if (colours_by == colour_way::character_colours) {
+    if (shared.colours_by == colour_way::character_colours) {
         // The console's palette in the terminal's sixteen character colours: 0-7 plain, 8-15 bright.
         static const int ansi_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
         int fg = (foreground & 8 ? 90 : 30) + ansi_order[foreground & 7];
@@ -238,11 +303,11 @@ int colour_bytes(int background, int foreground, char* out, std::size_t room) {
 }
 
 void add_colours(int background, int foreground) {
-    char sequence[sizeof colour_sequence];
+    char sequence[sizeof shared.colour_sequence];
     int length = colour_bytes(background, foreground, sequence, sizeof sequence);
-    colour_length = 0;
-    std::memcpy(colour_sequence, sequence, static_cast<std::size_t>(length));
-    colour_length = length;
+    shared.colour_length = 0;
+    std::memcpy(shared.colour_sequence, sequence, static_cast<std::size_t>(length));
+    shared.colour_length = length;
     add_outgoing(sequence, static_cast<std::size_t>(length));
 }
 
@@ -252,7 +317,8 @@ void add_cursor_move(int x, int y) {
     add_outgoing(sequence, static_cast<std::size_t>(length));
 }
 
-constexpr char terminal_clear[] = "\033[H\033[2J\033[3J";
+// The screen, not the scrollback: the lines the user had before stay in the terminal's history.
+constexpr char terminal_clear[] = "\033[H\033[2J";
 
 // --- drawing the screen again ------------------------------------------------------------------------------
 
@@ -264,7 +330,7 @@ const screen_record::replay_sink redraw_sink = {
 
 void redraw_start() {
     add_outgoing(terminal_clear, sizeof terminal_clear - 1);
-    if (colours_set) add_colours(current_background, current_foreground);
+    if (state.colours_set) add_colours(state.current_background, state.current_foreground);
 }
 
 void redraw_whole_screen() {
@@ -272,8 +338,6 @@ void redraw_whole_screen() {
     screen_record::replay(redraw_sink);
     send_outgoing();
 }
-
-void (*redraw)() = redraw_whole_screen;
 
 // On a screen the program has not cleared, a change of size is left to the terminal, and after a stop
 // only the line being answered is shown again, below what the shell wrote meanwhile.
@@ -284,58 +348,61 @@ void redraw_own_line() {
     send_outgoing();
 }
 
+// The program's own end after a deferred signal: its last words, then the terminal as the handler
+// leaves it, then the end by that signal, as if the handler had ended it.
+void serve_ending() {
+    int signal_number = shared.ending_signal;
+    if (signal_number == 0) return;
+    if (!state.at_line_start) add_outgoing("\n", 1);
+    send_outgoing();
+    state.last_words();
+    send_outgoing();
+    restore_terminal();
+    end_by(signal_number);
+}
+
 void serve_redraw() {
-    if (!redraw_requested) return;
-    bool after_stop = redraw_requested == redraw_after_stop;
-    redraw_requested = 0;
-    if (screen_cleared) redraw();
+    if (!shared.redraw_requested) return;
+    bool after_stop = shared.redraw_requested == redraw_after_stop;
+    shared.redraw_requested = 0;
+    if (state.screen_cleared) state.redraw();
     else if (after_stop) redraw_own_line();
 }
 
 // --- input ----------------------------------------------------------------------------------------------------
 
-// Bytes that came in while the terminal was asked about its colours, not part of its answers: keys
-// typed ahead, read before anything else.
-unsigned char early_bytes[64];
-std::size_t early_count;
-std::size_t early_next;
-
-// A byte read that belongs to the next piece of input: the first byte of a character that did not fit.
-int held_byte = -1;
-
 // One byte of standard input, or -1 at its end. within_ms >= 0: -1 also when nothing comes in that time.
 int read_input_byte(int within_ms) {
-    if (held_byte >= 0) {
-        int byte = held_byte;
-        held_byte = -1;
+    if (state.held_byte >= 0) {
+        int byte = state.held_byte;
+        state.held_byte = -1;
         return byte;
     }
-    if (early_next < early_count) return early_bytes[early_next++];
-    if (input_closed) return -1;
+    if (state.early_next < state.early_count) return state.early_bytes[state.early_next++];
+    if (state.input_closed) return -1;
     for (;;) {
+        serve_ending();
         serve_redraw();
-        pollfd wait{STDIN_FILENO, POLLIN, 0};
-        int ready = ::poll(&wait, 1, within_ms);
+        pollfd wait[2] = {{STDIN_FILENO, POLLIN, 0}, {shared.wake_read, POLLIN, 0}};
+        int ready = ::poll(wait, shared.wake_read >= 0 ? 2 : 1, within_ms);
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0 && within_ms >= 0) return -1;
+        if (wait[0].revents == 0) continue;  // woken for a signal: served above
         unsigned char byte;
         ssize_t got = ::read(STDIN_FILENO, &byte, 1);
         if (got == 1) return byte;
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        input_closed = true;  // the end, or a terminal that went away
+        // A hung-up terminal ends the read before its SIGHUP is served: the signal's end goes first.
+        serve_ending();
+        state.input_closed = true;  // the end, or a terminal that went away
         return -1;
     }
 }
 
-// Codes of one key press not yet handed out: the second code of a two-code key, the bytes of a character.
-unsigned char queued_keys[8];
-int queued_count;
-int queued_next;
-
 void queue(const unsigned char* codes, int size) {
-    queued_count = 0;
-    queued_next = 0;
-    for (int k = 0; k < size && k < static_cast<int>(sizeof queued_keys); ++k) queued_keys[queued_count++] = codes[k];
+    state.queued_count = 0;
+    state.queued_next = 0;
+    for (int k = 0; k < size && k < static_cast<int>(sizeof state.queued_keys); ++k) state.queued_keys[state.queued_count++] = codes[k];
 }
 
 // The rest of a UTF-8 character typed as one key, converted to GBK codes.
@@ -367,11 +434,12 @@ int read_byte(int within_ms) { return read_input_byte(within_ms); }
 int read_escape_codes(unsigned char codes[2]) { return read_key_sequence(read_input_byte, codes); }
 
 void write_raw(const char* bytes, std::size_t size) {
+    if (size > 0) state.at_line_start = bytes[size - 1] == '\n';
     add_outgoing(bytes, size);
     send_outgoing();
 }
 
-void set_redraw(void (*editor_redraw)()) { redraw = editor_redraw != nullptr ? editor_redraw : redraw_whole_screen; }
+void set_redraw(void (*editor_redraw)()) { state.redraw = editor_redraw != nullptr ? editor_redraw : redraw_whole_screen; }
 
 void redraw_before_last_line() {
     redraw_start();
@@ -386,10 +454,16 @@ namespace platform {
 void start_for_messages() {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");  // "%lf" reads and shows a full stop in every locale
-    utf8_terminal = locale_is_utf8();
-    if (utf8_terminal) utf8_terminal = open_utf8_conversion();
-    output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
-    input_is_terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+    shared.output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+    // With no character set named (the C or POSIX locale: no locale set at all, as over ssh, in containers
+    // or from cron), a terminal of today speaks UTF-8: the screen and the line editor take it so. Bytes
+    // sent elsewhere stay GBK, as they are.
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    bool charset_unnamed = ctype != nullptr && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0);
+    if (charset_unnamed && shared.output_is_terminal) std::setlocale(LC_CTYPE, "C.UTF-8");
+    state.utf8_terminal = locale_is_utf8();
+    if (state.utf8_terminal) state.utf8_terminal = open_utf8_conversion();
+    state.input_is_terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &shared.saved_modes) == 0;
     std::atexit(restore_at_exit);
 }
 
@@ -398,13 +472,13 @@ void start() {
 
     // No echo, no line discipline: the program shows what it takes. Enter gives '\r'; Ctrl-C and Ctrl-Z
     // still signal.
-    run_modes = saved_modes;
-    run_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | IEXTEN));
-    run_modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
-    run_modes.c_cc[VMIN] = 1;
-    run_modes.c_cc[VTIME] = 0;
+    shared.run_modes = shared.saved_modes;
+    shared.run_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | IEXTEN));
+    shared.run_modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
+    shared.run_modes.c_cc[VMIN] = 1;
+    shared.run_modes.c_cc[VTIME] = 0;
     // The keys only the line discipline knew, off as the line editor has them off.
-    for (int key : {VEOF, VREPRINT, VWERASE, VLNEXT}) run_modes.c_cc[key] = _POSIX_VDISABLE;
+    for (int key : {VEOF, VREPRINT, VWERASE, VLNEXT}) shared.run_modes.c_cc[key] = _POSIX_VDISABLE;
 
     install(SIGINT, on_ending_signal, 0);
     install(SIGTERM, on_ending_signal, 0);
@@ -416,21 +490,21 @@ void start() {
     install(SIGCONT, on_continue_signal, 0);
 
     // The editor is set up before the mode: it learns the user's modes as they are.
-    whole_terminal = input_is_terminal && output_is_terminal && line_editor_start();
-    if (!whole_terminal) {
-        if (!input_is_terminal) return;
-        quiet_modes = saved_modes;
-        quiet_modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
-        quiet_mode_on = 1;
+    shared.whole_terminal = state.input_is_terminal && shared.output_is_terminal && line_editor_start();
+    if (!shared.whole_terminal) {
+        if (!state.input_is_terminal) return;
+        shared.quiet_modes = shared.saved_modes;
+        shared.quiet_modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.quiet_modes);
+        shared.quiet_mode_on = 1;
         return;
     }
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &run_modes);
-    run_mode_on = 1;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.run_modes);
+    shared.run_mode_on = 1;
     install(SIGWINCH, on_window_change, 0);
 
     colour_answer answer = probe_colours([](int within_ms) {
-        if (input_closed) return -1;
+        if (state.input_closed) return -1;
         pollfd wait{STDIN_FILENO, POLLIN, 0};
         int ready;
         do ready = ::poll(&wait, 1, within_ms);
@@ -439,12 +513,13 @@ void start() {
         unsigned char byte;
         return ::read(STDIN_FILENO, &byte, 1) == 1 ? static_cast<int>(byte) : -1;
     }, [](const char* bytes, std::size_t size) { write_all(bytes, size); });
-    colours_by = answer.way;
-    early_count = answer.other_size < sizeof early_bytes ? answer.other_size : sizeof early_bytes;
-    std::memcpy(early_bytes, answer.other, early_count);
+    shared.colours_by = answer.way;
+    state.early_count = answer.other_size < sizeof state.early_bytes ? answer.other_size : sizeof state.early_bytes;
+    std::memcpy(state.early_bytes, answer.other, state.early_count);
 }
 
 void write_out(const char* bytes, std::size_t size) {
+    if (size > 0) state.at_line_start = bytes[size - 1] == '\n';
     screen_record::add_text(std::string_view(bytes, size));
     add_gbk_text(std::string_view(bytes, size));
     send_outgoing();
@@ -452,82 +527,83 @@ void write_out(const char* bytes, std::size_t size) {
 
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it
-    if (utf8_terminal) gbk_to_utf8(bytes, size, write_converted_error);
+    if (state.utf8_terminal) gbk_to_utf8(bytes, size, write_converted_error);
     else write_to(STDERR_FILENO, bytes, size);
 }
 
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
-    if (utf8_terminal) return utf8_to_gbk(text, size, out, size);
+    if (state.utf8_terminal) return utf8_to_gbk(text, size, out, size);
     std::memcpy(out, text, size);
     return size;
 }
 
 std::size_t read_line(char* buffer, std::size_t capacity) {
     send_outgoing();
-    if (whole_terminal) {
+    if (shared.whole_terminal) {
         std::size_t got = line_editor_read(buffer, capacity);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &run_modes);  // the editor leaves its own idea of the mode behind
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.run_modes);  // the editor leaves its own idea of the mode behind
         return got;
     }
     echoing_line_mode echoing;
-    if (!utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_input_byte(-1); });
+    if (!state.utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_input_byte(-1); });
     return read_utf8_line_piece(buffer, capacity, [] { return read_input_byte(-1); },
-                                [](int byte) { held_byte = byte; });
+                                [](int byte) { state.held_byte = byte; });
 }
 
 int read_key() {
     send_outgoing();
-    if (queued_next < queued_count) return queued_keys[queued_next++];
+    if (state.queued_next < state.queued_count) return state.queued_keys[state.queued_next++];
     raw_key_mode keyboard;
     int byte;
     for (;;) {
         byte = read_input_byte(-1);
         if (byte < 0) return -1;
-        if (!input_is_terminal || byte != 27) break;
-        if (queue_escape() > 0) return queued_keys[queued_next++];
+        if (!state.input_is_terminal || byte != 27) break;
+        if (queue_escape() > 0) return state.queued_keys[state.queued_next++];
         // a terminal's answer, which is no key: the next byte
     }
-    if (input_is_terminal && byte == 127) {
+    if (state.input_is_terminal && byte == 127) {
         const unsigned char backspace = 8;  // the console's Backspace
         queue(&backspace, 1);
-    } else if (utf8_terminal && byte >= 0x80) {
+    } else if (state.utf8_terminal && byte >= 0x80) {
         queue_character(static_cast<unsigned char>(byte));
     } else {
         return byte;
     }
-    return queued_keys[queued_next++];
+    return state.queued_keys[state.queued_next++];
 }
 
 void forget_typed_keys() {
-    wipe_bytes(queued_keys, sizeof queued_keys);
-    wipe_bytes(early_bytes, early_next);  // keys typed during the colour question, already handed out
-    queued_count = 0;
-    queued_next = 0;
+    wipe_bytes(state.queued_keys, sizeof state.queued_keys);
+    wipe_bytes(state.early_bytes, state.early_next);  // keys typed during the colour question, already handed out
+    state.queued_count = 0;
+    state.queued_next = 0;
 }
 
 void clear_screen() {
-    screen_cleared = true;
+    state.screen_cleared = true;
+    state.at_line_start = true;
     screen_record::clear();
-    if (colours_set) screen_record::add_colours(current_background, current_foreground);
-    if (output_is_terminal) add_outgoing(terminal_clear, sizeof terminal_clear - 1);
+    if (state.colours_set) screen_record::add_colours(state.current_background, state.current_foreground);
+    if (shared.output_is_terminal) add_outgoing(terminal_clear, sizeof terminal_clear - 1);
     else add_outgoing("\f", 1);
 }
 
 void set_colors(int background, int foreground) {
-    if (!output_is_terminal) {
+    if (!shared.output_is_terminal) {
         send_outgoing();
         return;
     }
-    colours_set = true;
-    current_background = background & 15;
-    current_foreground = foreground & 15;
-    screen_record::add_colours(current_background, current_foreground);
-    add_colours(current_background, current_foreground);
+    state.colours_set = true;
+    state.current_background = background & 15;
+    state.current_foreground = foreground & 15;
+    screen_record::add_colours(state.current_background, state.current_foreground);
+    add_colours(state.current_background, state.current_foreground);
     send_outgoing();
 }
 
 void move_cursor(int x, int y) {
-    if (!output_is_terminal) {
+    if (!shared.output_is_terminal) {
         send_outgoing();
         return;
     }
@@ -539,23 +615,39 @@ void move_cursor(int x, int y) {
 void wait_for_key() {
     write_out(pause_prompt.data(), pause_prompt.size());
     read_key();
-    queued_next = queued_count;  // the pause takes the whole key press, both codes of an arrow key too
+    state.queued_next = state.queued_count;  // the pause takes the whole key press, both codes of an arrow key too
     write_out("\n", 1);
 }
 
 void sleep_ms(int milliseconds) {
     send_outgoing();
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) serve_redraw();
+    // A deferred signal cuts the sleep short (one that comes just before it, at its end, or at the next read).
+    serve_ending();
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+        serve_ending();
+        serve_redraw();
+    }
+}
+
+void set_last_words(void (*last_words)()) {
+    if (shared.ending_deferred || last_words == nullptr) return;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // no pipe: the signals end the program as before
+    state.last_words = last_words;
+    shared.wake_read = ends[0];
+    shared.wake_write = ends[1];
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the pipe is there before a handler may use it
+    shared.ending_deferred = 1;
 }
 
 void end_process(int status) {
     send_outgoing();
     // Keys typed for the program stay with it: none of them reaches the shell after it.
     restore_terminal(TCSAFLUSH);
-    colour_length = 0;
-    run_mode_on = 0;
-    quiet_mode_on = 0;
+    shared.colour_length = 0;
+    shared.run_mode_on = 0;
+    shared.quiet_mode_on = 0;
     std::exit(status);
 }
 

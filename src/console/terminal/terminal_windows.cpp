@@ -285,4 +285,7 @@ void end_process(int status) {
     std::exit(status);
 }
 
+// The console's Ctrl-C and closing end the program as they always have.
+void set_last_words(void (*)()) {}
+
 }  // namespace platform

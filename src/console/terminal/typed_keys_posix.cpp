@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int key_gap_ms = 40;  // the bytes of one key come together
-
 typed_key act(edit_action what) { return {typed_key::action, 0, what}; }
 typed_key dropped() { return {typed_key::dropped}; }
 typed_key refused() { return {typed_key::refused}; }
@@ -34,15 +32,15 @@ typed_key control_key(int byte) {
 // A key the terminal sent as an escape sequence, by the console's codes for it.
 typed_key escape_key(int (*next)(int within_ms)) {
     unsigned char codes[2];
-    if (read_key_sequence(next, codes) != 2 || codes[0] != 224) return dropped();
+    if (read_key_sequence(next, codes) != 2 || codes[0] != console_key::extended) return dropped();
     switch (codes[1]) {
-    case 75: return act(edit_action::cursor_left);
-    case 77: return act(edit_action::cursor_right);
-    case 71: return act(edit_action::line_start);
-    case 79: return act(edit_action::line_end);
-    case 72: return act(edit_action::earlier_line);
-    case 80: return act(edit_action::later_line);
-    case 83: return act(edit_action::erase_under);
+    case console_key::left.scan: return act(edit_action::cursor_left);
+    case console_key::right.scan: return act(edit_action::cursor_right);
+    case console_key::home.scan: return act(edit_action::line_start);
+    case console_key::end.scan: return act(edit_action::line_end);
+    case console_key::up.scan: return act(edit_action::earlier_line);
+    case console_key::down.scan: return act(edit_action::later_line);
+    case console_key::del.scan: return act(edit_action::erase_under);
     default: return dropped();
     }
 }
