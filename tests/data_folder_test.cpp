@@ -647,6 +647,28 @@ TEST_P(LeavingAfterFailedSave, NothingUnsavedLeavesAtOnce) {
     EXPECT_NE(run.output.find(farewell_start), std::string::npos) << run.output;
 }
 
+// vandrel's sort writes only its live books: the try at key 8 writes what the failed save was to write.
+TEST(LeavingAfterFailedSave, TheRetryWritesWhatTheFailedSortWasToWrite) {
+    scratch_folder data;
+    make_file(data.file("bookinformation"), images({deleted(beta), alpha}), 0644);
+    give_to_unprivileged_user(data.path());
+    as_unprivileged_user runner(vandrel);
+    {
+        program_in_progress running(runner.path(), data.path());
+        open_menu(running, vandrel);
+        std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0555));
+        running.type("5");
+        ASSERT_TRUE(running.wait_for(save_refused));
+        running.type("x" "k");
+        ASSERT_TRUE(running.wait_for(menu_shown(vandrel), 2));
+        std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0755));
+        running.type("8");
+        ASSERT_TRUE(running.wait_for(farewell_start));
+        EXPECT_EQ(running.finish(), 0);
+    }
+    EXPECT_EQ(read_file_bytes(data.file("bookinformation")), image(alpha));
+}
+
 const leaving_case leaving_cases[] = {{"vandrel", &vandrel}, {"ostrel", &ostrel}};
 INSTANTIATE_NAMED_CASES(KeyEight, LeavingAfterFailedSave, leaving_cases);
 
