@@ -21,7 +21,8 @@ set(terminal_parts_posix_sources
   src/console/terminal/key_sequence.cpp
   src/console/terminal/screen_record.cpp
   src/console/terminal/colour_probe_posix.cpp
-  src/console/terminal/typed_keys_posix.cpp)
+  src/console/terminal/typed_keys_posix.cpp
+  src/console/terminal/line_rules.cpp)
 set(terminal_posix_sources ${terminal_parts_posix_sources}
   src/console/terminal/terminal_posix.cpp
   src/console/terminal/line_editor_posix.cpp)

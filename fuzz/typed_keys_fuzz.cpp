@@ -5,10 +5,12 @@
 // Input: one byte (its low two bits the character set, the next its use as text for the record), then
 // the bytes. Checks: every character a key gives has a GBK form of one or two bytes that is no control
 // byte; each key takes at least one byte, so typing ends; the answers keep only bytes that came in; the
-// record gives back exactly the text it was given.
+// record gives back exactly the text it was given; the keys a text field's rule takes never make a line
+// that Enter would refuse.
 #include "fuzz_support.h"
 
 #include "console/terminal/colour_probe_posix.h"
+#include "console/terminal/line_rules.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/typed_keys_posix.h"
 #include "text/charset.h"
@@ -28,12 +30,27 @@ int next_byte(int) { return typed_at < typed_size ? typed[typed_at++] : -1; }
 
 void check_keys(terminal_charset charset) {
     typed_at = 0;
+    const platform::line_rule field{platform::line_rule::text, 21};
+    std::wstring line;  // the title typed with these keys, Enter starting it afresh
+    std::size_t line_bytes = 0;
     for (;;) {
         std::size_t before = typed_at;
         typed_key key = next_typed_key(charset, next_byte);
         if (key.kind == typed_key::end) break;
         check(typed_at > before, "a key took no byte");
+        if (key.kind == typed_key::action && key.what == edit_action::accept_line) {
+            check(line_may_end(field, line), "Enter refuses a title made of the keys the title took");
+            line.clear();
+            line_bytes = 0;
+        }
+        if (key.kind == typed_key::dropped && key.text == L'\t')
+            check(judge_key(field, key.text, line_bytes) == key_verdict::refuse, "a tab in a title is not refused");
         if (key.kind != typed_key::character) continue;
+        if (judge_key(field, key.text, line_bytes) == key_verdict::take) {
+            line += key.text;
+            line_bytes += gbk_width(key.text);
+            check(line_bytes <= field.most_bytes, "a title took more bytes than its field keeps");
+        }
         char gbk[4];
         std::size_t size = wide_to_gbk(&key.text, 1, gbk, sizeof gbk);
         check(size == 1 || size == 2, "a character without a GBK form reached the line");

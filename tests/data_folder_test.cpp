@@ -318,6 +318,11 @@ INSTANTIATE_NAMED_CASES(Files, DataFolder, folder_cases());
 
 // --- a folder nothing can be saved in --------------------------------------------------------------------
 
+// Read-only for the user who runs the program: the administrator's folder, or one the user may not write.
+void make_read_only_for_the_program(const std::string& folder) {
+    std::filesystem::permissions(folder, static_cast<std::filesystem::perms>(running_as_root() ? 0755 : 0555));
+}
+
 struct failed_save_case {
     const char* name;
     const std::string* program;
@@ -333,9 +338,7 @@ TEST_P(ReadOnlyFolder, EveryFailedSaveStaysOnTheScreenUntilAKey) {
     const failed_save_case& c = GetParam();
     scratch_folder data;
     make_file(data.file("bookinformation"), images({alpha, beta}), 0644);
-    // Read-only for the user who runs the program: the administrator's folder, or one the user may not write.
-    if (!running_as_root()) std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0555));
-    else std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0755));
+    make_read_only_for_the_program(data.path());
     folder_state before = state_of(data.path());
 
     as_unprivileged_user runner(*c.program);
@@ -647,5 +650,124 @@ const ending_case read_only_ending_cases[] = {
     {"ostrel_INT", &ostrel, SIGINT, true},
 };
 INSTANTIATE_TEST_SUITE_P(Pipe, EndedBySignalInReadOnlyFolder, ::testing::ValuesIn(read_only_ending_cases), name_of_case{});
+
+// --- leaving after a failed save ------------------------------------------------------------------------------
+
+const std::string save_refused = "保存失败：没有写入权限，图书信息仍在内存中。\n";
+const std::string leave_question = save_refused + "是否仍要退出？\n1.是\t0.否\n";
+const std::string farewell_start = "\f\n\n\n\t\t\t\t感\t谢";
+
+std::size_t times_in(const std::string& text, const std::string& part) {
+    std::size_t times = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++times;
+    return times;
+}
+
+struct leaving_case {
+    const char* name;
+    const std::string* program;
+};
+
+class LeavingAfterFailedSave : public ::testing::TestWithParam<leaving_case> {
+protected:
+    void SetUp() override { umask(022); }
+};
+
+// The folder turns read-only while the program runs: key 8 tries once more and asks; 0 goes back to the
+// menu, and once the folder is mended key 8 saves the book and leaves.
+TEST_P(LeavingAfterFailedSave, AsksAndSavesOnceTheFolderIsMended) {
+    const leaving_case& c = GetParam();
+    scratch_folder data;
+    give_to_unprivileged_user(data.path());
+    as_unprivileged_user runner(*c.program);
+    {
+        program_in_progress running(runner.path(), data.path());
+        open_menu(running, *c.program);
+        std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0555));
+        running.type(one_book);
+        ASSERT_TRUE(running.wait_for(save_refused));
+        running.type("x");
+        ASSERT_TRUE(running.wait_for(menu_shown(*c.program), 2));
+
+        running.type("8");
+        ASSERT_TRUE(running.wait_for(leave_question));
+        EXPECT_EQ(running.output().find(farewell_start), std::string::npos);
+        EXPECT_FALSE(file_exists(data.file("bookinformation")));
+
+        running.type("0");
+        ASSERT_TRUE(running.wait_for(menu_shown(*c.program), 3));
+        std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0755));
+        running.type("8");
+        ASSERT_TRUE(running.wait_for(farewell_start));
+        EXPECT_EQ(running.finish(), 0);
+        EXPECT_EQ(times_in(running.output(), leave_question), 1u);  // the mended folder took the save at once
+    }
+    EXPECT_EQ(read_file_bytes(data.file("bookinformation")), image(alpha));
+}
+
+// Through a pipe, with a folder the program can never write: other keys are read again, 1 leaves without
+// the file.
+TEST_P(LeavingAfterFailedSave, OneLeavesWithoutTheFile) {
+    const leaving_case& c = GetParam();
+    scratch_folder data;
+    make_file(data.file("bookinformation"), image(beta), 0644);
+    make_read_only_for_the_program(data.path());
+    folder_state before = state_of(data.path());
+
+    as_unprivileged_user runner(*c.program);
+    std::string start = *c.program == vandrel ? login : "";
+    program_run run = run_program(runner.path(), start + one_book + "x" "8" "x7" "1", data.path());
+    std::filesystem::permissions(data.path(), std::filesystem::perms::owner_all);
+
+    EXPECT_EQ(run.status, 0);
+    std::size_t asked = run.output.find(leave_question);
+    ASSERT_NE(asked, std::string::npos) << run.output;
+    // Neither x nor 7 is a menu key here: the farewell follows the question, with nothing between.
+    EXPECT_EQ(run.output.substr(asked + leave_question.size(), farewell_start.size()), farewell_start);
+    EXPECT_EQ(times_in(run.output, save_refused), 2u);  // the entry's save, and the one try more
+    EXPECT_EQ(state_of(data.path()), before);
+}
+
+// With nothing left unsaved, key 8 leaves at once, even where nothing could be written.
+TEST_P(LeavingAfterFailedSave, NothingUnsavedLeavesAtOnce) {
+    const leaving_case& c = GetParam();
+    scratch_folder data;
+    make_file(data.file("bookinformation"), image(beta), 0644);
+    make_read_only_for_the_program(data.path());
+
+    as_unprivileged_user runner(*c.program);
+    std::string start = *c.program == vandrel ? login : "";
+    program_run run = run_program(runner.path(), start + "2" "x" "8", data.path());
+    std::filesystem::permissions(data.path(), std::filesystem::perms::owner_all);
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.find("保存失败"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(farewell_start), std::string::npos) << run.output;
+}
+
+// vandrel's sort writes only its live books: the try at key 8 writes what the failed save was to write.
+TEST(LeavingAfterFailedSave, TheRetryWritesWhatTheFailedSortWasToWrite) {
+    scratch_folder data;
+    make_file(data.file("bookinformation"), images({deleted(beta), alpha}), 0644);
+    give_to_unprivileged_user(data.path());
+    as_unprivileged_user runner(vandrel);
+    {
+        program_in_progress running(runner.path(), data.path());
+        open_menu(running, vandrel);
+        std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0555));
+        running.type("5");
+        ASSERT_TRUE(running.wait_for(save_refused));
+        running.type("x" "k");
+        ASSERT_TRUE(running.wait_for(menu_shown(vandrel), 2));
+        std::filesystem::permissions(data.path(), static_cast<std::filesystem::perms>(0755));
+        running.type("8");
+        ASSERT_TRUE(running.wait_for(farewell_start));
+        EXPECT_EQ(running.finish(), 0);
+    }
+    EXPECT_EQ(read_file_bytes(data.file("bookinformation")), image(alpha));
+}
+
+const leaving_case leaving_cases[] = {{"vandrel", &vandrel}, {"ostrel", &ostrel}};
+INSTANTIATE_NAMED_CASES(KeyEight, LeavingAfterFailedSave, leaving_cases);
 
 }  // namespace

@@ -3,8 +3,8 @@
 # terminal (tmux) and in a GBK one (GNU screen in tmux, the program in a GBK locale). A table of cases:
 # the keys sent at one prompt of the entry dialogue, the screen row read back after Enter, and the bytes
 # the catalogue then holds. Around it: the password typed ahead during the welcome, Ctrl-Z and fg with a
-# half-typed line, a change of window size, character colours in a terminal that keeps its default
-# colours to itself (screen), and the one write that draws a screen.
+# half-typed line, a change of window size, a blank refused at a search, character colours in a terminal
+# that keeps its default colours to itself (screen), and the one write that draws a screen.
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
@@ -30,7 +30,7 @@ ctrl-a-and-ctrl-e           | utf8     | 2 | t:bc C-a t:a C-e t:d | abcd | abcd 
 delete-under-the-cursor     | utf8 gbk | 1 | t:红楼梦 Home DC | 楼梦 | 楼梦 |
 ctrl-d-deletes-never-ends   | utf8 gbk | 1 | C-d t:红楼梦 Home C-d C-d t:X | X梦 | X梦 |
 ctrl-k-erases-after         | utf8     | 1 | t:红楼梦 Home Right C-k | 红 | 红 |
-ctrl-w-erases-a-word        | utf8 gbk | 4 | t:上海 Space t:古籍 C-w | 上海 | 上海 |
+ctrl-w-erases-a-word        | utf8 gbk | 3 | t:12 Space t:34 C-w | 12 | 12 |
 up-recalls-the-last-line    | utf8     | 2 | Up | 题 | 题 |
 up-up-down                  | utf8     | 2 | Up Up Down | 题 | 题 |
 function-key-ignored        | utf8     | 1 | t:ab F5 F12 PageUp t:c | abc | abc |
@@ -38,6 +38,18 @@ unknown-sequence-ignored    | utf8 gbk | 1 | t:ab hex:1b5b39397e hex:1b5b313b355
 control-bytes-never-stored  | utf8     | 1 | t:a C-v C-t C-l Tab C-r C-o t:b | ab | ab |
 outside-gbk-refused         | utf8     | 1 | t:a t:📚 t:b | ab | ab |
 paste-of-two-lines          | utf8 gbk | 1 | paste:甲\n乙 | 甲/乙 | 甲/乙 |
+paste-of-six-lines          | utf8     | 1 | paste:甲\n乙\n3\n丙\n1999\n4.5 | 甲/乙/3/丙/1999/4.5 | 甲/乙/3/丙/1999/4.5 |
+blank-refused-in-a-title    | utf8 gbk | 1 | t:西游 Space t:记 | 西游记 | 西游记 |
+tab-refused-in-an-author    | utf8 gbk | 2 | t:吴承 Tab t:恩 | 吴承恩 | 吴承恩 |
+pasted-tab-refused          | utf8 gbk | 4 | paste:上海\t古籍 | 上海古籍 | 上海古籍 |
+title-holds-ten-characters  | utf8 gbk | 1 | t:一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯 | 一二三四五六七八九十 | 一二三四五六七八九十 |
+text-holds-21-bytes         | utf8 gbk | 5 | t:一二三四五六七八九十ab | 一二三四五六七八九十a | 一二三四五六七八九十a |
+full-text-refuses-inserts   | utf8     | 1 | t:一二三四五六七八九十a Home t:甲 t:b | 一二三四五六七八九十a | 一二三四五六七八九十a |
+letters-fill-21-bytes       | utf8     | 2 | t:abcdefghijklmnopqrstuvwxyz | abcdefghijklmnopqrstu | abcdefghijklmnopqrstu |
+text-after-a-number-refused | utf8 gbk | 3 | t:12abc Enter BSpace BSpace BSpace | 12 | 12 |
+text-after-a-price-refused  | utf8 gbk | 6 | t:29.9天工开物 Enter BSpace BSpace BSpace BSpace | 29.9 | 29.9 |
+blanks-after-a-number       | utf8     | 3 | t:12 Space Space | 12 | 12 |
+no-number-asked-again       | utf8 gbk | 3 | t:abc Enter t:5 | abc | 5 |
 TABLE
 )
 
@@ -86,7 +98,8 @@ expected_field() {
     esac
 }
 
-# Starts vandrel in a pane under a job-control shell, in the locale given: in a GBK locale inside GNU
+# Starts vandrel in a pane under a job-control shell, in the locale given, tall enough for every book of a
+# table: in a GBK locale inside GNU
 # screen, which shows the GBK as UTF-8 to tmux and hands typed UTF-8 on as GBK.
 start_program() {
     local name=$1 locale=$2 dir="$work/$1"
@@ -111,11 +124,11 @@ echo ENDED
 sleep 60
 SCRIPT
     if [[ $locale == "$gbk_locale" ]]; then
-        printf 'startup_message off\ndefencoding GBK\n' >"$dir/screenrc"
-        tm new-session -d -x 120 -y 200 -s "$name" \
+        printf 'startup_message off\ndefencoding GBK\nvbell off\n' >"$dir/screenrc"
+        tm new-session -d -x 120 -y 300 -s "$name" \
             "cd '$dir' && LC_ALL=C.UTF-8 screen -c '$dir/screenrc' -U dash '$dir/run.sh'"
     else
-        tm new-session -d -x 120 -y 200 -s "$name" "dash '$dir/run.sh'"
+        tm new-session -d -x 120 -y 300 -s "$name" "dash '$dir/run.sh'"
     fi
 }
 
@@ -253,7 +266,8 @@ stop_and_resize() {
         send_keys "$run" "t:${defaults[f]}" Enter
     done
 
-    # The second book's title: 15 Chinese characters, then the window 30 columns wide.
+    # The second book's title: 15 Chinese characters typed, of which the field keeps ten, then the window
+    # 30 columns wide.
     await_rows "$run" "${prompts[1]}" 2 || { fail "the second title prompt did not come"; return; }
     send_keys "$run" t:一二三四五六七八九十甲乙丙丁戊
     sleep 0.3
@@ -261,12 +275,12 @@ stop_and_resize() {
     local rows
     for _ in $(seq 100); do
         rows=$(tm capture-pane -p -t "$run" | grep -A1 "^${prompts[1]}一")
-        [[ $rows == *"一二三四五六七八九"$'\n'"十甲乙丙丁戊"* ]] && break
+        [[ $rows == *"一二三四五六七八九"$'\n'"十" ]] && break
         sleep 0.1
     done
-    [[ $rows == *"一二三四五六七八九"$'\n'"十甲乙丙丁戊"* ]] ||
+    [[ $rows == *"一二三四五六七八九"$'\n'"十" ]] ||
         fail "after the window narrowed the line is not drawn wrapped at 30 columns: [$rows]"
-    [[ $(tm display-message -p -t "$run" '#{cursor_x}') == 12 ]] ||
+    [[ $(tm display-message -p -t "$run" '#{cursor_x}') == 2 ]] ||
         fail "after the window narrowed the cursor is not after the line (column $(tm display-message -p -t "$run" '#{cursor_x}'))"
     shown=$(tm capture-pane -p -t "$run")
     [[ $shown == *"${prompts[1]}红X楼梦"* ]] || fail "after the window narrowed the screen above the line is not shown"
@@ -282,8 +296,43 @@ stop_and_resize() {
     [[ $(stored_field "$dir/bookinformation" 1 1) == "$(expected_field 1 红X楼梦)" ]] ||
         fail "the line typed across the stop is not stored whole"
     [[ $(stored_field "$dir/bookinformation" 2 1) == "$(expected_field 1 一二三四五六七八九十)" ]] ||
-        fail "the long title is not stored cut to ten characters"
+        fail "the long title is not stored as the ten characters shown"
     if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    tm kill-session -t "$run" 2>/dev/null
+}
+
+# At a search a blank rings the bell and is not taken: the title searched is the line shown, and the next
+# search waits for a title of its own.
+search_takes_its_line() {
+    local run=$1 locale=$2 dir="$work/$1" bells
+    case_name=$run
+    start_program "$run" "$locale"
+    await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys "$run" t:123456
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    tm pipe-pane -t "$run" "cat > '$dir/screen.bytes'"
+    send_keys "$run" 3
+    await_text "$run" "请输入书名:" || { fail "the search did not ask"; return; }
+    send_keys "$run" t:论语 Space t:孟子
+    sleep 0.3
+    send_keys "$run" Enter
+    await_text "$run" "没有找到该书籍" || { fail "the search did not answer"; return; }
+    [[ $(row_of "$run" "请输入书名:" 1) == "请输入书名:论语孟子" ]] ||
+        fail "the search line shows [$(row_of "$run" "请输入书名:" 1)], not [请输入书名:论语孟子]"
+    bells=$(tr -cd '\a' <"$dir/screen.bytes" | wc -c)
+    ((bells == 1)) || fail "the blank rang $bells bells, not one"
+    send_keys "$run" x
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come back"; return; }
+    send_keys "$run" 3
+    await_text "$run" "请输入书名:" || { fail "the second search did not ask"; return; }
+    sleep 0.5
+    [[ $(tm capture-pane -p -t "$run") != *"没有找到该书籍"* ]] || fail "the second search took a title it was not typed"
+    send_keys "$run" t:孟子 Enter
+    await_text "$run" "没有找到该书籍" || fail "the second search did not answer"
+    send_keys "$run" x
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come back"; return; }
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || fail "the farewell did not end the program"
     tm kill-session -t "$run" 2>/dev/null
 }
 
@@ -352,6 +401,8 @@ menu_in_one_write() {
 run_table utf8-table C.UTF-8
 run_table gbk-table "$gbk_locale"
 stop_and_resize
+search_takes_its_line utf8-search C.UTF-8
+search_takes_its_line gbk-search "$gbk_locale"
 colours_in_screen
 menu_in_one_write
 finish "terminal editing"

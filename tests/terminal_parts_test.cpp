@@ -1,6 +1,8 @@
 // The parts of the terminal layer that need no terminal: the record of what the screen shows, the
-// reading of the terminal's answers about its colours, and what typed bytes mean to the line editor.
+// reading of the terminal's answers about its colours, what typed bytes mean to the line editor, and
+// what a line may hold by what it is read for.
 #include "console/terminal/colour_probe_posix.h"
+#include "console/terminal/line_rules.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/typed_keys_posix.h"
 #include "text/charset.h"
@@ -180,6 +182,73 @@ TEST_F(TypedKeys, CharactersTheCatalogueCanHoldAndNothingElse) {
         {"\033]11;rgb:0/0/0\007b\033[?1;2cc", terminal_charset::utf8, "_b_c"},  // late answers of the terminal
     };
     for (const auto& c : cases) EXPECT_EQ(keys_of(c.bytes, c.charset), c.keys) << c.bytes;
+}
+
+// --- what a line may hold -------------------------------------------------------------------------------------
+
+const platform::line_rule title{platform::line_rule::text, 21};
+const platform::line_rule whole{platform::line_rule::whole_number};
+const platform::line_rule decimal{platform::line_rule::decimal_number};
+const platform::line_rule free_line{};
+
+TEST(LineRules, ATextFieldRefusesBlanksAndWhatItsBytesCannotHold) {
+    struct {
+        const platform::line_rule* rule;
+        wchar_t key;
+        std::size_t bytes_before;
+        key_verdict verdict;
+    } cases[] = {
+        {&title, L'a', 0, key_verdict::take},
+        {&title, L'a', 20, key_verdict::take},      // the 21st byte
+        {&title, L'a', 21, key_verdict::refuse},    // a 22nd
+        {&title, L'红', 19, key_verdict::take},     // bytes 20 and 21
+        {&title, L'红', 20, key_verdict::refuse},   // half of it would not fit
+        {&title, L' ', 0, key_verdict::refuse},
+        {&title, L'\t', 0, key_verdict::refuse},
+        {&whole, L' ', 0, key_verdict::take},       // a number's line is judged at Enter
+        {&whole, L'\t', 0, key_verdict::drop},
+        {&whole, L'a', 500, key_verdict::take},
+        {&free_line, L' ', 30, key_verdict::take},
+        {&free_line, L'\t', 0, key_verdict::drop},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(judge_key(*c.rule, c.key, c.bytes_before), c.verdict)
+            << "kind " << c.rule->kind << " key " << static_cast<int>(c.key) << " after " << c.bytes_before;
+}
+
+TEST(LineRules, EnterEndsALineThatHoldsOnlyWhatTheReadTakes) {
+    struct {
+        const platform::line_rule* rule;
+        const wchar_t* line;
+        bool ends;
+    } cases[] = {
+        {&whole, L"12", true},
+        {&whole, L"  -12  ", true},
+        {&whole, L"+7", true},
+        {&whole, L"12abc", false},
+        {&whole, L"12 34", false},
+        {&whole, L"12.5", false},
+        {&whole, L"abc", true},      // no number at all: the dialogue says so
+        {&whole, L"-", true},
+        {&whole, L"", true},
+        {&decimal, L"29.9", true},
+        {&decimal, L"29.9天工开物", false},
+        {&decimal, L".5", true},
+        {&decimal, L"35.", true},
+        {&decimal, L"3.55e1", true},
+        {&decimal, L"-3.5E-1 ", true},
+        {&decimal, L"1e", false},    // the number is 1, "e" is more text
+        {&decimal, L"1e+", false},
+        {&decimal, L"1.2.3", false},
+        {&decimal, L".", true},
+        {&decimal, L"天工开物", true},
+        {&title, L"西游记", true},
+        {&title, L"西游 记", false},  // brought back from the lines typed before
+        {&title, L"一二三四五六七八九十a", true},
+        {&title, L"一二三四五六七八九十ab", false},
+        {&free_line, L"12 abc", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(line_may_end(*c.rule, c.line), c.ends) << "kind " << c.rule->kind;
 }
 
 }  // namespace

@@ -41,6 +41,19 @@ std::size_t line_end;
 bool line_complete = true;
 bool ended;
 
+// What the read under way is for: the lines it fetches are typed under this rule.
+platform::line_rule next_line_rule;
+
+// Holds a read's rule while it lives; lines fetched outside a read (the rest of a line before a key) are
+// free.
+class reading_for {
+public:
+    explicit reading_for(platform::line_rule rule) { next_line_rule = rule; }
+    ~reading_for() { next_line_rule = {}; }
+    reading_for(const reading_for&) = delete;
+    reading_for& operator=(const reading_for&) = delete;
+};
+
 std::size_t pending() { return line_end - line_start; }
 
 // Fetches the next piece of input into the line buffer: the rest of the current line, or a new line when
@@ -51,7 +64,7 @@ bool fetch() {
     line_end = pending();
     line_start = 0;
     out_flush();
-    std::size_t got = platform::read_line(line + line_end, line_capacity - line_end);
+    std::size_t got = platform::read_line(line + line_end, line_capacity - line_end, next_line_rule);
     if (got == 0) {
         ended = true;
         line_complete = true;
@@ -248,8 +261,10 @@ void forget_typed_keys() { platform::forget_typed_keys(); }
 
 // --- line reads ---------------------------------------------------------------------------------------------
 
-bool read_token(std::span<char> buffer) {
+bool read_token(std::span<char> buffer, std::size_t field_size) {
     if (buffer.empty()) return false;
+    std::size_t keeps = field_size > 0 && field_size < buffer.size() ? field_size : buffer.size();
+    reading_for typing({platform::line_rule::text, keeps - 1});
     std::size_t kept = 0;
     bool cut = false;
     bool found = skip_blanks();
@@ -269,6 +284,7 @@ bool read_token(std::span<char> buffer) {
 }
 
 read_result read_int(int& value) {
+    reading_for typing({platform::line_rule::whole_number});
     if (!skip_blanks()) return read_result::end;
     int c = peek(0);
     bool negative = c == '-';
@@ -285,6 +301,7 @@ read_result read_int(int& value) {
 }
 
 read_result read_double(double& value) {
+    reading_for typing({platform::line_rule::decimal_number});
     if (!skip_blanks()) return read_result::end;
     std::size_t sign = (peek(0) == '-' || peek(0) == '+') ? 1 : 0;
     bool starts = is_digit(peek(sign)) || (peek(sign) == '.' && is_digit(peek(sign + 1)));

@@ -63,10 +63,17 @@ void forget_typed_keys();
 // --- line reads -------------------------------------------------------------------------------------------
 enum class read_result { ok, no_number, end };
 
+// At a terminal each read says what its line is for, and the line editor holds the line to it key by key:
+// a token's line takes no blank and no more bytes than its field keeps, and a number's line does not end
+// on a number with more text behind it. The line shows what is stored; nothing of it is left for a later
+// read. Redirected input is read byte for byte as below.
+
 // "%s": skips blanks and line ends, takes the next run of non-blank bytes. A token longer than the buffer
 // is consumed whole and kept cut to size - 1 bytes on a character boundary. At end of input the buffer
-// holds an empty text and the result is false.
-bool read_token(std::span<char> buffer);
+// holds an empty text and the result is false. `field_size` is the field the token is for when it is
+// smaller than the buffer (a key compared with a field): at a terminal the line holds field_size - 1
+// bytes at most.
+bool read_token(std::span<char> buffer, std::size_t field_size = 0);
 
 // "%d": skips blanks and line ends, takes an optionally signed decimal integer. A value past the 32-bit
 // range is held at its nearest end (INT_MIN or INT_MAX). When no number can start there, nothing is stored

@@ -25,9 +25,19 @@ void write_error(const char* bytes, std::size_t size);
 // longer); the bytes written.
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out);
 
+// What the line about to be read is for, so that a terminal's line editor refuses at once, with the bell,
+// what the read would not keep as it is shown: a text field takes no blank and at most `most_bytes` GBK
+// bytes; a number field does not end on a number with more text behind it. Redirected input passes as
+// it comes, whatever the rule.
+struct line_rule {
+    enum kind_t { any, text, whole_number, decimal_number } kind = any;
+    std::size_t most_bytes = 0;  // text: the bytes the field keeps
+};
+
 // The next piece of the current input line, in GBK: at most `capacity` bytes (capacity >= 256), ending
 // with the line end when the line ends within them. 0 only at end of input. Never reads past a line end.
-std::size_t read_line(char* buffer, std::size_t capacity);
+// `rule` is for a line that begins with this piece.
+std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule = {});
 
 // One key code 0..255 without echo, or -1 at end of input.
 int read_key();

@@ -2,6 +2,7 @@
 #include "operations/catalogue_file.h"
 
 #include "console/console.h"
+#include "console/screens.h"
 #include "store/book_table.h"
 #include "store/table_sizes.h"
 
@@ -20,7 +21,21 @@ void load() {
 
 namespace {
 bool unsaved_change;
+int slots_to_save;  // the N of the last save, which a retry writes again
+
+// Whether the user, told that the table could not be written, still wants to leave: one key, '1' or '0';
+// any other key is read again. The end of the keys goes back to the menu, which then ends the program.
+bool leave_all_the_same(file_error error) {
+    say_failed_save(error);
+    out_text("是否仍要退出？\n1.是\t0.否\n");
+    for (;;) {
+        int key = get_key();
+        if (key == '1') return true;
+        if (key == '0' || key == end_of_input) return false;
+    }
 }
+
+}  // namespace
 
 void mark_unsaved_change() { unsaved_change = true; }
 bool has_unsaved_changes() { return unsaved_change; }
@@ -37,7 +52,17 @@ void save_before_ending(int N) {
 }
 
 void save(int N) {
+    slots_to_save = N;
     file_error error = save_catalogue(N);
     if (error == file_error::none) unsaved_change = false;
     report_failed_save(error);
+}
+
+void quit_after_last_save() {
+    if (has_unsaved_changes()) {
+        file_error error = save_catalogue(slots_to_save);
+        if (error == file_error::none) unsaved_change = false;
+        else if (!leave_all_the_same(error)) return;
+    }
+    quit();
 }

@@ -32,6 +32,15 @@ void save(int N);
 // why it could not. Nothing to save, nothing said.
 void save_before_ending(int N);
 
+// The line a failed save shows: the reason, and that the books stay in memory.
+void say_failed_save(file_error error);
+
 // What a failed save tells the user: one line with the reason (the books stay in memory), then the pause
 // prompt and a key, so that the line is read before anything clears the screen. Nothing when it succeeded.
 void report_failed_save(file_error error);
+
+// Key 8 of the programs that save: the farewell, unless the table holds changes that the last save could
+// not write. Then that save is tried once more; if it fails again the user is told why and asked whether
+// to leave all the same ('1', the farewell) or go back to the menu ('0', to free space or mend the folder
+// and leave again).
+void quit_after_last_save();

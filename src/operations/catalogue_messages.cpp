@@ -41,8 +41,10 @@ void lock_data_file_or_exit(const char* path, const char* shown_name) {
     console_exit(1);
 }
 
+void say_failed_save(file_error error) { out_printf("保存失败：%s，图书信息仍在内存中。\n", file_write_reason(error)); }
+
 void report_failed_save(file_error error) {
     if (error == file_error::none) return;
-    out_printf("保存失败：%s，图书信息仍在内存中。\n", file_write_reason(error));
+    say_failed_save(error);
     wait_for_key();
 }

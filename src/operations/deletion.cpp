@@ -50,7 +50,7 @@ void Delete_list_without_saving() {
         int method = choose_method();
         if (method == end_of_input) return;
         out_text(method == '1' ? "请输入书名:" : "请输入作者名:");
-        if (!read_token(typed)) return;
+        if (!read_token(typed, text_field_size)) return;  // at a terminal, no longer than a field
         int one = method == '1' ? find_bookname(typed) : find_bookauthor(typed);
         read_char();  // the end of the line the token stood on
         if (one != 0) {

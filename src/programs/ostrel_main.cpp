@@ -26,7 +26,7 @@ constexpr menu_key ostrel_keys[] = {
     {'5', sort_then_save_and_list},
     {'6', [] { Delete_list_without_saving(); save(count); }},
     {'7', [] { modify_without_saving(); save(count); }},  // giving up writes the table too
-    {'8', quit},
+    {'8', quit_after_last_save},
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr menu_key vandrel_keys[] = {
     {'5', [] { sort(count); }},
     {'6', Delete_list},
     {'7', modify},
-    {'8', quit},
+    {'8', quit_after_last_save},
 };
 
 }  // namespace

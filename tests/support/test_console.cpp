@@ -97,7 +97,7 @@ std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
     return size;
 }
 
-std::size_t read_line(char* buffer, std::size_t capacity) {
+std::size_t read_line(char* buffer, std::size_t capacity, line_rule) {
     if (input_check != nullptr) input_check();
     record(test_console::event::line_read);
     if (utf8) return read_utf8_line_piece(buffer, capacity, next_byte, [](int byte) { held_byte = byte; });

@@ -1,5 +1,6 @@
 #include "console/terminal/line_editor_posix.h"
 
+#include "console/terminal/line_rules.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/terminal_posix.h"
 #include "console/terminal/typed_keys_posix.h"
@@ -24,6 +25,7 @@ terminal_charset charset = terminal_charset::other;
 char line[longest_edited_line + 1];
 std::size_t line_size;
 std::size_t line_given;
+platform::line_rule line_rule_now;  // what the line being edited is for
 
 // The text of the cursor's line when the read began, as the editor draws it.
 wchar_t prompt[512];
@@ -57,8 +59,13 @@ void bell() { terminal::write_raw("\a", 1); }
 std::size_t line_bytes() {
     const LineInfoW* now = el_wline(editor);
     std::size_t bytes = 0;
-    for (const wchar_t* c = now->buffer; c < now->lastchar; ++c) bytes += *c < 0x80 ? 1 : 2;
+    for (const wchar_t* c = now->buffer; c < now->lastchar; ++c) bytes += gbk_width(*c);
     return bytes;
+}
+
+std::wstring_view line_now() {
+    const LineInfoW* now = el_wline(editor);
+    return std::wstring_view(now->buffer, static_cast<std::size_t>(now->lastchar - now->buffer));
 }
 
 int next_key(EditLine*, wchar_t* key) {
@@ -66,16 +73,27 @@ int next_key(EditLine*, wchar_t* key) {
         typed_key typed = next_typed_key(charset, terminal::read_byte);
         switch (typed.kind) {
         case typed_key::end: return 0;
-        case typed_key::dropped: continue;
+        case typed_key::dropped:
+            if (typed.text == L'\t' && judge_key(line_rule_now, L'\t', 0) == key_verdict::refuse) bell();
+            continue;
         case typed_key::refused: bell(); continue;
-        case typed_key::character:
-            if (line_bytes() + (typed.text < 0x80 ? 1 : 2) > longest_edited_line) {
+        case typed_key::character: {
+            std::size_t bytes = line_bytes();
+            if (bytes + gbk_width(typed.text) > longest_edited_line) {
                 bell();
                 continue;
             }
+            key_verdict verdict = judge_key(line_rule_now, typed.text, bytes);
+            if (verdict == key_verdict::refuse) bell();
+            if (verdict != key_verdict::take) continue;
             *key = typed.text;
             return 1;
+        }
         case typed_key::action:
+            if (typed.what == edit_action::accept_line && !line_may_end(line_rule_now, line_now())) {
+                bell();  // the line stays for editing
+                continue;
+            }
             for (const binding& b : bindings) {
                 if (b.what == typed.what) {
                     *key = b.key;
@@ -188,9 +206,12 @@ bool line_editor_start() {
     return true;
 }
 
-std::size_t line_editor_read(char* buffer, std::size_t capacity) {
+std::size_t line_editor_read(char* buffer, std::size_t capacity, platform::line_rule rule) {
     if (editor == nullptr) return 0;
-    if (line_given == line_size && !edit_line()) return 0;
+    if (line_given == line_size) {
+        line_rule_now = rule;
+        if (!edit_line()) return 0;
+    }
     std::size_t piece = line_size - line_given < capacity ? line_size - line_given : capacity;
     std::memcpy(buffer, line + line_given, piece);
     line_given += piece;

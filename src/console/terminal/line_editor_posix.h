@@ -4,8 +4,11 @@
 // The prompt is already on the screen when a line is read: the editor takes the text of the cursor's line
 // as its prompt and draws it again in place, so that it knows the columns. What the line holds is always
 // what the screen shows: a Chinese character is one character and two columns, editing keys act and are
-// never stored, and characters outside GBK are refused with the bell.
+// never stored, and characters outside GBK are refused with the bell, as are the keys and the Enter that
+// the line's rule (line_rules.h) does not allow.
 #pragma once
+
+#include "console/platform.h"
 
 #include <cstddef>
 
@@ -15,6 +18,6 @@ inline constexpr std::size_t longest_edited_line = 1024;  // GBK bytes, without 
 // cannot be.
 bool line_editor_start();
 
-// The next piece of the current line as platform::read_line gives it, editing a new line when the last
-// one has been handed out. 0 only when the terminal has gone.
-std::size_t line_editor_read(char* buffer, std::size_t capacity);
+// The next piece of the current line as platform::read_line gives it, editing a new line under `rule`
+// when the last one has been handed out. 0 only when the terminal has gone.
+std::size_t line_editor_read(char* buffer, std::size_t capacity, platform::line_rule rule);

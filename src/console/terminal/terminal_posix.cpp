@@ -537,10 +537,10 @@ std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
     return size;
 }
 
-std::size_t read_line(char* buffer, std::size_t capacity) {
+std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
     send_outgoing();
     if (shared.whole_terminal) {
-        std::size_t got = line_editor_read(buffer, capacity);
+        std::size_t got = line_editor_read(buffer, capacity, rule);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.run_modes);  // the editor leaves its own idea of the mode behind
         return got;
     }

@@ -235,7 +235,7 @@ std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
     return size;
 }
 
-std::size_t read_line(char* buffer, std::size_t capacity) {
+std::size_t read_line(char* buffer, std::size_t capacity, line_rule) {
     if (input_closed) return 0;
     if (input_is_console) return read_console_line(buffer, capacity);
     return read_byte_line(buffer, capacity, read_byte);

@@ -25,6 +25,7 @@ typed_key control_key(int byte) {
     case 0x15: return act(edit_action::erase_to_start);
     case 0x0B: return act(edit_action::erase_to_end);
     case 0x17: return act(edit_action::erase_word_before);
+    case '\t': return {typed_key::dropped, L'\t'};  // said, for the line that refuses it with the bell
     default: return dropped();
     }
 }

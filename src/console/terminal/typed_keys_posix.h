@@ -24,7 +24,7 @@ enum class edit_action {
 
 struct typed_key {
     enum kind_t { character, action, dropped, refused, end } kind;
-    wchar_t text = 0;                       // character
+    wchar_t text = 0;                       // character; a tab that is dropped
     edit_action what = edit_action::none;   // action
 };
 

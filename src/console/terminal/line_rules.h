@@ -1,0 +1,22 @@
+// What a line typed at a terminal may hold, by what the read that takes it is for (platform::line_rule):
+// the line editor asks before it takes a key and before it lets Enter end the line.
+#pragma once
+
+#include "console/platform.h"
+
+#include <cstddef>
+#include <string_view>
+
+// The GBK bytes a character takes.
+constexpr std::size_t gbk_width(wchar_t c) { return c < 0x80 ? 1 : 2; }
+
+enum class key_verdict { take, drop, refuse };
+
+// A character key (or a tab, which never goes into a line) for a line that holds `line_bytes` GBK bytes:
+// a text field refuses a blank and a character its bytes cannot hold; a tab is dropped unnoticed elsewhere.
+key_verdict judge_key(const platform::line_rule& rule, wchar_t key, std::size_t line_bytes);
+
+// Whether Enter may end `line`: not when a number field holds a number with more than blanks behind it
+// (a line without a number ends, for the dialogue to answer), nor when a text field holds a blank or more
+// than its bytes (a line brought back from the history).
+bool line_may_end(const platform::line_rule& rule, std::wstring_view line);
