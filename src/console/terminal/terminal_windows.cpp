@@ -183,7 +183,8 @@ void echo(const wchar_t* text, std::size_t length) {
     WriteConsoleW(echo_handle, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
-void bell() { echo(L"\a", 1); }
+// The console's own beep; on a terminal under wine it reaches the terminal as its bell.
+void bell() { Beep(800, 100); }
 
 void type_character(wchar_t character) {
     char gbk[2];
