@@ -296,6 +296,16 @@ std::size_t read_console_line(char* buffer, std::size_t capacity) {
     return size;
 }
 
+// Whether the console has been read from or cleared. Until then what it shows is the program's first
+// words, such as a refusal to start.
+bool console_touched;
+
+// Started by a double-click: the console is the program's own and closes with it.
+bool alone_on_console() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
 }  // namespace
 
 namespace platform {
@@ -345,12 +355,14 @@ std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
 }
 
 std::size_t read_line(char* buffer, std::size_t capacity) {
+    console_touched = true;
     if (input_closed) return 0;
     if (input_is_console) return read_console_line(buffer, capacity);
     return read_byte_line(buffer, capacity, read_byte);
 }
 
 int read_key() {
+    console_touched = true;
     if (!input_is_console) return read_byte();
     return _getch() & 0xFF;
 }
@@ -359,6 +371,7 @@ int read_key() {
 void forget_typed_keys() {}
 
 void clear_screen() {
+    console_touched = true;
     if (output_is_console) std::system("cls");
     else write_bytes("\f", 1);
 }
@@ -377,6 +390,7 @@ void move_cursor(int x, int y) {
 }
 
 void wait_for_key() {
+    console_touched = true;
     if (output_is_console && input_is_console) {
         std::system("pause");
         return;
@@ -390,6 +404,8 @@ void wait_for_key() {
 void sleep_ms(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 void end_process(int status) {
+    // A refusal to start on a console of its own would close with the window before anyone read it.
+    if (status != 0 && !console_touched && output_is_console && input_is_console && alone_on_console()) wait_for_key();
     restore_colours();
     std::exit(status);
 }
