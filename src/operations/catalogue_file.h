@@ -29,4 +29,5 @@ void save(int N);
 
 // What a failed save tells the user: one line with the reason (the books stay in memory), then the pause
 // prompt and a key, so that the line is read before anything clears the screen. Nothing when it succeeded.
-void report_failed_save(file_error error);
+// A file that lies elsewhere than the current folder is named in the line.
+void report_failed_save(file_error error, const char* file_name = nullptr);

@@ -41,8 +41,9 @@ void lock_data_file_or_exit(const char* path, const char* shown_name) {
     console_exit(1);
 }
 
-void report_failed_save(file_error error) {
+void report_failed_save(file_error error, const char* file_name) {
     if (error == file_error::none) return;
-    out_printf("保存失败：%s，图书信息仍在内存中。\n", file_write_reason(error));
+    if (file_name == nullptr) out_printf("保存失败：%s，图书信息仍在内存中。\n", file_write_reason(error));
+    else out_printf("保存数据文件 %s 失败：%s，图书信息仍在内存中。\n", file_name, file_write_reason(error));
     wait_for_key();
 }

@@ -357,6 +357,7 @@ int main(int argc, char** argv) {
     DWORD mode = 0;
     bool on_console = GetConsoleMode(screen, &mode) && GetConsoleMode(keyboard, &mode);
     check(on_console, "standard input and output are a console");
+    check((GetErrorMode() & SEM_FAILCRITICALERRORS) != 0, "a drive without a disk raises no system dialog");
     if (on_console) {
         text_reaches_the_screen();
         commands_act_on_the_console();

@@ -328,6 +328,9 @@ void start() {
     }
     std::atexit(restore_at_exit);
     SetConsoleCtrlHandler(on_console_control, TRUE);
+    // A drive without a disk (an empty card reader as D:) is a failed file operation the program reports
+    // itself, not a system dialog.
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
 }
 
 void start_for_messages() { start(); }  // the console's modes are only changed by the reads
