@@ -48,6 +48,8 @@ set(prototype_sources src/editions/prototype_store.cpp src/editions/prototype_di
 
 # The programs' entry points, and the tools' answers to --help and --version.
 set(tool_options_sources src/programs/tool_options.cpp)
+# The tools' arguments from the wide command line on Windows (on POSIX they are argv itself).
+set(tool_arguments_windows_sources src/programs/tool_arguments_windows.cpp)
 set(vandrel_main_source src/programs/vandrel_main.cpp)
 set(ostrel_main_source src/programs/ostrel_main.cpp)
 set(pellory_main_source src/programs/pellory_main.cpp)

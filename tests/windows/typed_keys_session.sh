@@ -53,9 +53,11 @@ author_row() { screen | grep -o '请输入作者:.*'; }
 author_shown() { [[ $(author_row) =~ ^请输入作者:刘慈\ ?心\ ?$ ]]; }
 wait_until 10 author_shown || fail "Backspace did not take the whole of 欣 from the screen: '$(author_row)'"
 keys Enter
-for answer in 42 重庆出版社 2008 23.5; do
-    sleep 0.5
-    text "$answer"
+answers=(42 重庆出版社 2008 23.5)
+prompts=(请输入分类号: 请输入出版单位: 请输入出版时间: 请输入价格:)
+for k in "${!answers[@]}"; do
+    expect "${prompts[k]}" 30 "no prompt ${prompts[k]}"
+    text "${answers[k]}"
     keys Enter
 done
 expect "8.退出系统" 30 "the menu did not come back after the entry"

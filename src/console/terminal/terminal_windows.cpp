@@ -265,7 +265,8 @@ bool edit_line() {
             break;
         }
         if (got != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-        for (WORD k = 0; k < record.Event.KeyEvent.wRepeatCount && !ended; ++k)
+        WORD presses = record.Event.KeyEvent.wRepeatCount > 0 ? record.Event.KeyEvent.wRepeatCount : 1;
+        for (WORD k = 0; k < presses && !ended; ++k)
             ended = take_key(record.Event.KeyEvent, low_surrogate_refused);
     }
     SetConsoleMode(input_handle, modes);
