@@ -16,17 +16,19 @@ set(csv_store_sources src/store/csv_rows.cpp src/store/csv_file.cpp)
 
 # The console: its platform-independent half, then each platform's terminal behind console/platform.h.
 set(console_sources src/console/console.cpp src/console/menu.cpp src/console/screens.cpp)
+# What a typed line may hold, by the field it is for: the same rules at both platforms' line editors.
+set(line_rules_sources src/console/terminal/line_rules.cpp)
 # The POSIX terminal's parts that are tested alone, and the terminal that puts them together.
 set(terminal_parts_posix_sources
   src/console/terminal/key_sequence.cpp
   src/console/terminal/screen_record.cpp
   src/console/terminal/colour_probe_posix.cpp
   src/console/terminal/typed_keys_posix.cpp
-  src/console/terminal/line_rules.cpp)
+  ${line_rules_sources})
 set(terminal_posix_sources ${terminal_parts_posix_sources}
   src/console/terminal/terminal_posix.cpp
   src/console/terminal/line_editor_posix.cpp)
-set(terminal_windows_sources src/console/terminal/terminal_windows.cpp)
+set(terminal_windows_sources src/console/terminal/terminal_windows.cpp ${line_rules_sources})
 
 # The password gate and its setting, over each platform's password hashing.
 set(login_sources src/login/login.cpp src/login/password_keys.cpp src/login/password_setting.cpp)
@@ -49,6 +51,8 @@ set(prototype_sources src/editions/prototype_store.cpp src/editions/prototype_di
 
 # The programs' entry points, and the tools' answers to --help and --version.
 set(tool_options_sources src/programs/tool_options.cpp)
+# The tools' arguments from the wide command line on Windows (on POSIX they are argv itself).
+set(tool_arguments_windows_sources src/programs/tool_arguments_windows.cpp)
 set(vandrel_main_source src/programs/vandrel_main.cpp)
 set(ostrel_main_source src/programs/ostrel_main.cpp)
 set(pellory_main_source src/programs/pellory_main.cpp)

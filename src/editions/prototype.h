@@ -30,14 +30,16 @@ extern book_information info[table_slots];
 extern int n;  // the books of the catalogue: slots 0 to n - 1, the count typed at the last entry
 extern int i;  // the slot the entry is filling
 
-// Where the file lies: the root of drive D: on Windows; elsewhere, with no drive letters, the current
-// folder, under the same name (UTF-8, as file names are there).
+// Where the file lies (UTF-8, as file names are given): the root of drive D: on Windows; elsewhere, with no
+// drive letters, the current folder, under the same name.
 #ifdef _WIN32
-inline const char* const data_file_name = "D:\\图书信息管理系统.txt";
-inline const char* const shown_file_name = data_file_name;
+inline const char* const data_file_name = reinterpret_cast<const char*>(u8"D:\\图书信息管理系统.txt");
+inline const char* const shown_file_name = "D:\\图书信息管理系统.txt";  // as the messages show it, in GBK
+inline const char* const named_in_failed_save = shown_file_name;  // a drive D: may be missing or empty
 #else
 inline const char* const data_file_name = reinterpret_cast<const char*>(u8"图书信息管理系统.txt");
 inline const char* const shown_file_name = "图书信息管理系统.txt";  // as the messages show it, in GBK
+inline const char* const named_in_failed_save = nullptr;  // beside the program's other files, as bookinformation
 #endif
 
 // Makes slots 0 to n - 1 the whole content of the data file, 104 bytes each. A save that fails says so

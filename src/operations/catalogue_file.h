@@ -32,12 +32,13 @@ void save(int N);
 // why it could not. Nothing to save, nothing said.
 void save_before_ending(int N);
 
-// The line a failed save shows: the reason, and that the books stay in memory.
-void say_failed_save(file_error error);
+// The line a failed save shows: the reason, and that the books stay in memory. A file that lies elsewhere
+// than the current folder is named in the line.
+void say_failed_save(file_error error, const char* file_name = nullptr);
 
 // What a failed save tells the user: one line with the reason (the books stay in memory), then the pause
 // prompt and a key, so that the line is read before anything clears the screen. Nothing when it succeeded.
-void report_failed_save(file_error error);
+void report_failed_save(file_error error, const char* file_name = nullptr);
 
 // Key 8 of the programs that save: the farewell, unless the table holds changes that the last save could
 // not write. Then that save is tried once more; if it fails again the user is told why and asked whether

@@ -41,10 +41,13 @@ void lock_data_file_or_exit(const char* path, const char* shown_name) {
     console_exit(1);
 }
 
-void say_failed_save(file_error error) { out_printf("保存失败：%s，图书信息仍在内存中。\n", file_write_reason(error)); }
+void say_failed_save(file_error error, const char* file_name) {
+    if (file_name == nullptr) out_printf("保存失败：%s，图书信息仍在内存中。\n", file_write_reason(error));
+    else out_printf("保存数据文件 %s 失败：%s，图书信息仍在内存中。\n", file_name, file_write_reason(error));
+}
 
-void report_failed_save(file_error error) {
+void report_failed_save(file_error error, const char* file_name) {
     if (error == file_error::none) return;
-    say_failed_save(error);
+    say_failed_save(error, file_name);
     wait_for_key();
 }

@@ -2,6 +2,7 @@
 #include "console/console.h"
 #include "login/password_keys.h"
 #include "login/password_setting.h"
+#include "programs/tool_arguments.h"
 #include "programs/tool_options.h"
 #include "text/gbk.h"
 
@@ -90,6 +91,7 @@ void hold_the_setting() {
 
 int main(int argc, char** argv) {
     console_start_for_messages();
+    argv = tool_arguments(argc, argv);
     answer_help_and_version(argc, argv, passwd_tool);
     console_start();
     hold_the_setting();

@@ -1,8 +1,7 @@
 // Whole-file reads, crash-safe replaces and the catalogue's lock over the Windows file interface. Paths are
-// GBK byte strings inside the program, as on a Chinese system; they reach the file system as UTF-16.
+// UTF-8, as file names are on POSIX, so a name in any script can be given (the tools take theirs from the
+// wide command line); they reach the file system as UTF-16.
 #include "store/whole_file.h"
-
-#include "text/gbk.h"
 
 #include <windows.h>
 
@@ -38,10 +37,10 @@ file_error error_from_code(DWORD code) {
     }
 }
 
-// The GBK path as UTF-16, with room left for `reserve` more characters. False when it does not fit or is
-// no valid GBK.
+// The UTF-8 path as UTF-16, with room left for `reserve` more characters. False when it does not fit or
+// is no valid UTF-8.
 bool wide_path(const char* path, wchar_t (&wide)[path_capacity], int reserve) {
-    int length = MultiByteToWideChar(gbk_code_page, MB_ERR_INVALID_CHARS, path, -1, wide, path_capacity - reserve);
+    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, path_capacity - reserve);
     return length > 0;
 }
 

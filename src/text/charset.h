@@ -57,8 +57,8 @@ text_conversion utf8_from_gbk(std::string_view gbk, std::span<char> out, int* re
 bool is_gbk_text(std::string_view gbk);
 
 // --- the terminal's text, replacing ----------------------------------------------------------------------
-// A UTF-8 terminal is a POSIX one: the Windows console takes wide characters, so on Windows these stand
-// only on POSIX and open_utf8_conversion says false.
+// A UTF-8 terminal is a POSIX one: the Windows console takes wide characters, so the Windows build has
+// only open_utf8_conversion, which says false there.
 
 // False when the platform cannot convert between the two.
 bool open_utf8_conversion();

@@ -206,16 +206,53 @@ void lines_come_as_gbk() {
     line = read_whole_line(256, &pieces);
     check(line == gbk(exact) + "\n", "a line end split between two reads is one line end", pieces);
 
-    // Characters GBK does not have become '?'.
-    type(std::wstring(L"a") + wchar_t(0x0E01) + L"b\r");
-    line = read_whole_line(256);
-    check(line == "a?b\n", "a character GBK lacks is typed as '?'", hex(line));
 
     // Ctrl+Z and Enter at the start of a line: the end of input, for good.
     type(std::wstring(1, wchar_t(0x1A)) + L"\r");
     char buffer[256];
     check(platform::read_line(buffer, sizeof buffer) == 0, "Ctrl+Z ends the input");
     check(platform::read_line(buffer, sizeof buffer) == 0, "the input stays ended");
+}
+
+// Keys at a line read, each as the console sends it: what the line holds and what its row shows after.
+void typed_keys_are_edited() {
+    struct key {
+        wchar_t character;
+        WORD virtual_key;
+        WORD scan_code;
+        DWORD state;
+    };
+    const key backspace{L'\b', VK_BACK, 0x0E, 0};
+    const key ctrl_w{0x17, 'W', 0x11, LEFT_CTRL_PRESSED};
+    const key ctrl_u{0x15, 'U', 0x16, LEFT_CTRL_PRESSED};
+    const key left{0, VK_LEFT, 0x4B, ENHANCED_KEY};
+    const key escape{0x1B, VK_ESCAPE, 0x01, 0};
+    auto ch = [](wchar_t c) { return key{c, 0, 0, 0}; };
+    struct {
+        const char* name;
+        std::vector<key> keys;
+        std::wstring line;  // without its line end; the row shows the same
+    } cases[] = {
+        {"Backspace takes a whole Chinese character", {ch(L'书'), ch(L'名'), backspace}, L"书"},
+        {"Backspace after a letter and a Chinese character", {ch(L'a'), ch(L'图'), backspace, backspace, ch(L'b')}, L"b"},
+        {"Backspace on an empty line", {backspace, ch(L'x')}, L"x"},
+        {"control keys are dropped", {ch(L'a'), ch(L'b'), ctrl_w, ch(L'c'), ctrl_u, escape, ch(L'd')}, L"abcd"},
+        {"keys the line does not edit with are dropped", {ch(L'a'), left, ch(L'b')}, L"ab"},
+        {"a character GBK lacks is refused", {ch(L'a'), ch(wchar_t(0x0E01)), ch(wchar_t(0xD55C)), ch(L'b')}, L"ab"},
+        {"a user-defined character is refused", {ch(wchar_t(0xE4C6)), ch(wchar_t(0xE000)), ch(L'c')}, L"c"},
+        {"a character beyond the wide range is refused", {ch(wchar_t(0xD83D)), ch(wchar_t(0xDE00)), ch(L'e')}, L"e"},
+        {"the euro sign is GBK", {ch(wchar_t(0x20AC))}, std::wstring(1, wchar_t(0x20AC))},
+    };
+    for (const auto& c : cases) {
+        FlushConsoleInputBuffer(keyboard);
+        write("\n");
+        SHORT row = cursor().Y;
+        for (const key& k : c.keys) press(k.character, k.virtual_key, k.scan_code, k.state);
+        press(L'\r', VK_RETURN, 0x1C);
+        std::string line = read_whole_line(256);
+        check(line == gbk(c.line) + "\n", std::string(c.name) + ": the line", hex(line));
+        check(shows(row_text(row), c.line), std::string(c.name) + ": the screen", hex(gbk(row_text(row))));
+    }
 }
 
 // --- the program's own end, seen from outside ---------------------------------------------------------------
@@ -320,12 +357,14 @@ int main(int argc, char** argv) {
     DWORD mode = 0;
     bool on_console = GetConsoleMode(screen, &mode) && GetConsoleMode(keyboard, &mode);
     check(on_console, "standard input and output are a console");
+    check((GetErrorMode() & SEM_FAILCRITICALERRORS) != 0, "a drive without a disk raises no system dialog");
     if (on_console) {
         text_reaches_the_screen();
         commands_act_on_the_console();
         keys_come_as_getch_gives_them();
         colours_are_put_back();
         output_to_a_file();
+        typed_keys_are_edited();
         lines_come_as_gbk();
     }
     return check_summary(log);

@@ -89,12 +89,12 @@ compare brinnet "brinnet: two books on drive D:" "1"$'2\n'"$first_book$second_bo
 [[ $(stat -c %s "$work/brinnet: two books on drive D:/d/图书信息管理系统.txt" 2>/dev/null) == 208 ]] ||
     fail "brinnet did not write its two books to D:\\图书信息管理系统.txt"
 
-# No drive D:: every save says so in one line and waits for a key, and the program goes on to list the
-# books typed.
+# No drive D:: every save says so in one line that names the file and waits for a key, and the program goes
+# on to list the books typed.
 drive_d ""
 run_both brinnet "brinnet: no drive D:" "1"$'2\n'"${first_book}x${second_book}x"$'2k'
 case="$work/brinnet: no drive D:"
-failed=$(gbk "保存失败：找不到所在的文件夹，图书信息仍在内存中。")
+failed=$(gbk "保存数据文件 D:\\图书信息管理系统.txt 失败：找不到所在的文件夹，图书信息仍在内存中。")
 shown=$(<"$case/windows.out")
 rest=${shown//"$failed"/}
 (((${#shown} - ${#rest}) / ${#failed} == 2)) || fail "brinnet without D: did not report each of its two saves"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The store's file layer on Windows, under wine: whole_file_check.exe in a scratch folder, then the data
-# file in the root of drive D:, first with no drive D:, then with one.
+# The store's file layer on Windows, under wine: whole_file_check.exe in a scratch folder, a file named on
+# the command line in scripts beyond the system's code page, then the data file in the root of drive D:,
+# first with no drive D:, then with one.
 source "$(dirname "$0")/common.sh"
 need x86_64-w64-mingw32-g++ wine
 check=$(realpath "$1")/tests/windows/whole_file_check.exe
@@ -9,6 +10,14 @@ check=$(realpath "$1")/tests/windows/whole_file_check.exe
 begin
 
 wine "$check" || fail "whole-file cases"
+
+# Names as a tool takes them from the command line: whole, whatever their script.
+mkdir "$work/named"
+for name in "图书.csv" "한글 목록.csv" "café😀.csv"; do
+    wine "$check" write "$(winepath -w "$work/named" 2>/dev/null)\\$name" || fail "$name: the file named on the command line was not written"
+    [[ $(cat "$work/named/$name" 2>/dev/null) == written ]] || fail "$name: not the file named: $(ls "$work/named")"
+done
+[[ $(ls "$work/named" | wc -l) == 3 ]] || fail "other files were written: $(ls "$work/named")"
 
 rm -f "$WINEPREFIX/dosdevices/d:"
 wine "$check" missing-d || fail "no drive D:"

@@ -1,13 +1,15 @@
-// Whole-file reads and replaces on Windows: GBK paths, the crash-safe replace, its failures, owner-only
+// Whole-file reads and replaces on Windows: UTF-8 paths, the crash-safe replace, its failures, owner-only
 // files, the lock, and a data file in the root of drive D:.
 //
 //   whole_file_check.exe                 the cases in a scratch folder of the temporary folder
 //   whole_file_check.exe missing-d       "D:\图书信息管理系统.txt" where there is no drive D:
 //   whole_file_check.exe present-d       the same file where drive D: exists (it is left there)
 //   whole_file_check.exe try-lock PATH   exits 0 when it got the lock of PATH, 1 when another held it
+//   whole_file_check.exe write PATH      writes the file PATH given as the tools take arguments
 #include "check.h"
 #include "gbk_text.h"
 
+#include "programs/tool_arguments.h"
 #include "store/whole_file.h"
 
 #include <windows.h>
@@ -19,14 +21,33 @@
 
 namespace {
 
-const std::string d_drive_file = "D:\\图书信息管理系统.txt";
+// Paths as the whole-file layer takes them: UTF-8.
+std::string u8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-bool exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+std::string utf8(const std::wstring& text) {
+    std::string bytes(text.size() * 3 + 1, '\0');
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                                     static_cast<int>(bytes.size()), nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return bytes;
+}
+
+std::wstring wide_path(const std::string& path) {
+    std::wstring text(path.size() + 1, L'\0');
+    int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), text.data(),
+                                     static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return text;
+}
+
+const std::string d_drive_file = u8(u8"D:\\图书信息管理系统.txt");
+
+bool exists(const std::string& path) { return GetFileAttributesW(wide_path(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The temporary files of saves of `path` that are still there.
 int temporaries_of(const std::string& path) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(wide(path + ".save-*").c_str(), &found);
+    HANDLE search = FindFirstFileW(wide_path(path + ".save-*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
     int files = 0;
     do ++files;
@@ -37,7 +58,7 @@ int temporaries_of(const std::string& path) {
 
 // The whole file, read independently of the code under test.
 std::string contents(const std::string& path) {
-    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "<missing>";
     std::string bytes;
     char piece[4096];
@@ -48,7 +69,7 @@ std::string contents(const std::string& path) {
 }
 
 void put(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
@@ -92,7 +113,8 @@ void replaces_and_reads(const std::string& folder) {
         bool stray_temporary = false;  // a file of the user's stands at the old temporary name "<path>.tmp"
     };
     const replace_case cases[] = {
-        {"a new file with a GBK name", "\\图书信息.txt", "", sample(112 * 3, 1)},
+        {"a new file with a Chinese name", u8(u8"\\图书信息.txt"), "", sample(112 * 3, 1)},
+        {"a new file with a name beyond GBK", u8(u8"\\한글 파일😀"), "", sample(112, 1)},
         {"a longer file replaced by a shorter one", "\\bookinformation", sample(112 * 9, 2), sample(112, 3)},
         {"a shorter file replaced by a longer one", "\\bookinformation", sample(112, 4), sample(112 * 999, 5)},
         {"an empty content", "\\bookinformation", sample(112 * 2, 6), ""},
@@ -100,7 +122,7 @@ void replaces_and_reads(const std::string& folder) {
     };
     for (const replace_case& c : cases) {
         std::string path = folder + c.file;
-        DeleteFileW(wide(path).c_str());
+        DeleteFileW(wide_path(path).c_str());
         if (!c.before.empty()) put(path, c.before);
         if (c.stray_temporary) put(path + ".tmp", "my own notes");
         file_error error = replace(path, c.after);
@@ -111,7 +133,7 @@ void replaces_and_reads(const std::string& folder) {
         check(temporaries_of(path) == 0, std::string(c.name) + ": no temporary file is left");
         if (c.stray_temporary) {
             check(contents(path + ".tmp") == "my own notes", std::string(c.name) + ": the stray file is left alone");
-            DeleteFileW(wide(path + ".tmp").c_str());
+            DeleteFileW(wide_path(path + ".tmp").c_str());
         }
 
         unsigned char buffer[112 * 1000];
@@ -129,14 +151,14 @@ void replaces_and_reads(const std::string& folder) {
           "a file longer than the buffer is refused with its length", error_name(got.error));
 
     // A file that is not there is told from one that cannot be opened.
-    HANDLE held = CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(wide_path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     const struct {
         const char* name;
         std::string path;
         file_error expected;
     } unreadable[] = {
-        {"a missing file", folder + "\\没有的文件", file_error::missing},
-        {"a file in a missing folder", folder + "\\没有的文件夹\\bookinformation", file_error::missing},
+        {"a missing file", folder + u8(u8"\\没有的文件"), file_error::missing},
+        {"a file in a missing folder", folder + u8(u8"\\没有的文件夹\\bookinformation"), file_error::missing},
         {"a file another program holds open alone", path, file_error::other},
         {"a folder", folder, file_error::not_regular},
     };
@@ -152,7 +174,7 @@ void replaces_and_reads(const std::string& folder) {
 DWORD try_lock_elsewhere(const std::string& path) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" try-lock \"" + wide(path) + L"\"";
+    std::wstring command = L"\"" + std::wstring(self) + L"\" try-lock \"" + wide_path(path) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -167,11 +189,11 @@ DWORD try_lock_elsewhere(const std::string& path) {
 }
 
 void the_lock(const std::string& folder) {
-    std::string path = folder + "\\上锁的目录";
+    std::string path = folder + u8(u8"\\上锁的目录");
     put(path, sample(112, 13));
     put(path + ".save-Ab12Cd", "what a killed save left");
     put(path + ".save-toolong", "the user's own");
-    CreateDirectoryW(wide(path + ".save-Folder").c_str(), nullptr);
+    CreateDirectoryW(wide_path(path + ".save-Folder").c_str(), nullptr);
     check(try_lock_elsewhere(path) == 0, "the lock: free before anyone holds it");
     file_lock lock = lock_whole_file(path.c_str());
     check(lock.state == lock_state::held, "the lock: held", error_name(lock.error));
@@ -182,14 +204,14 @@ void the_lock(const std::string& folder) {
     check(try_lock_elsewhere(path) == 1, "the lock: another program finds it held");
     check(lock_whole_file(path.c_str()).state == lock_state::held, "the lock: taking it again is no conflict");
     check(contents(path) == sample(112, 13), "the lock: the data file is untouched");
-    RemoveDirectoryW(wide(path + ".save-Folder").c_str());
+    RemoveDirectoryW(wide_path(path + ".save-Folder").c_str());
 }
 
 void failures(const std::string& folder) {
-    std::string read_only = folder + "\\只读";
+    std::string read_only = folder + u8(u8"\\只读");
     put(read_only, "old content");
-    SetFileAttributesW(wide(read_only).c_str(), FILE_ATTRIBUTE_READONLY);
-    std::string bad_gbk = folder + "\\" + std::string("书").substr(0, 1) + " x";
+    SetFileAttributesW(wide_path(read_only).c_str(), FILE_ATTRIBUTE_READONLY);
+    std::string bad_utf8 = folder + "\\" + u8(u8"书").substr(0, 1) + " x";
 
     struct failure_case {
         const char* name;
@@ -197,9 +219,9 @@ void failures(const std::string& folder) {
         file_error expected;
     };
     const failure_case cases[] = {
-        {"a missing folder", folder + "\\没有的文件夹\\bookinformation", file_error::missing_folder},
+        {"a missing folder", folder + u8(u8"\\没有的文件夹\\bookinformation"), file_error::missing_folder},
         {"a read-only file", read_only, file_error::no_permission},
-        {"a path that is no GBK", bad_gbk, file_error::other},
+        {"a path that is no UTF-8", bad_utf8, file_error::other},
     };
     for (const failure_case& c : cases) {
         std::string before = contents(c.path);
@@ -208,7 +230,7 @@ void failures(const std::string& folder) {
         check(contents(c.path) == before, std::string(c.name) + ": the old content stays");
         check(temporaries_of(c.path) == 0, std::string(c.name) + ": no temporary file is left");
     }
-    SetFileAttributesW(wide(read_only).c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(wide_path(read_only).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 struct access_list {
@@ -223,7 +245,7 @@ access_list access_of(const std::string& path) {
     access_list result;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(wide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+    if (GetNamedSecurityInfoW(wide_path(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
                               nullptr, &descriptor) != ERROR_SUCCESS)
         return result;
     result.readable = dacl != nullptr;
@@ -252,7 +274,7 @@ access_list access_of(const std::string& path) {
 }
 
 void owner_only_file(const std::string& folder) {
-    std::string path = folder + "\\口令设置";
+    std::string path = folder + u8(u8"\\口令设置");
     put(path, "open to everyone");
     file_error error = replace(path, sample(64, 11), true);
     check(error == file_error::none, "owner-only: replaced", error_name(error));
@@ -293,17 +315,20 @@ int main(int argc, char** argv) {
     if (mode == "missing-d") return drive_d(false);
     if (mode == "present-d") return drive_d(true);
     if (mode == "try-lock") {
-        // The path in GBK from the wide command line: the narrow arguments follow the system's code page.
-        int count = 0;
-        wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-        if (arguments == nullptr || count < 3) return 2;
-        return lock_whole_file(gbk(arguments[2]).c_str()).state == lock_state::held ? 0 : 1;
+        char** arguments = tool_arguments(argc, argv);
+        if (argc < 3) return 2;
+        return lock_whole_file(arguments[2]).state == lock_state::held ? 0 : 1;
+    }
+    if (mode == "write") {
+        char** arguments = tool_arguments(argc, argv);
+        if (argc < 3) return 2;
+        return replace(arguments[2], "written") == file_error::none ? 0 : 1;
     }
 
     wchar_t temp[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    std::string folder = gbk(std::wstring(temp, length)) + "图书检查" + std::to_string(GetCurrentProcessId());
-    check(CreateDirectoryW(wide(folder).c_str(), nullptr) != 0, "the scratch folder is made");
+    std::string folder = utf8(std::wstring(temp, length)) + u8(u8"图书检查") + std::to_string(GetCurrentProcessId());
+    check(CreateDirectoryW(wide_path(folder).c_str(), nullptr) != 0, "the scratch folder is made");
 
     replaces_and_reads(folder);
     failures(folder);
@@ -311,9 +336,9 @@ int main(int argc, char** argv) {
     the_lock(folder);
 
     int status = check_summary();
-    for (const char* file : {"\\图书信息.txt", "\\bookinformation", "\\只读", "\\口令设置", "\\上锁的目录",
-                             "\\上锁的目录.lock", "\\上锁的目录.save-toolong"})
-        DeleteFileW(wide(folder + file).c_str());
-    RemoveDirectoryW(wide(folder).c_str());
+    for (const char8_t* file : {u8"\\图书信息.txt", u8"\\한글 파일😀", u8"\\bookinformation", u8"\\只读", u8"\\口令设置",
+                                u8"\\上锁的目录", u8"\\上锁的目录.lock", u8"\\上锁的目录.save-toolong"})
+        DeleteFileW(wide_path(folder + u8(file)).c_str());
+    RemoveDirectoryW(wide_path(folder).c_str());
     return status;
 }

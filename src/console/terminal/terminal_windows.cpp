@@ -6,7 +6,8 @@
 #include "console/platform.h"
 
 #include "console/terminal/byte_line.h"
-#include "text/gbk.h"
+#include "console/terminal/line_rules.h"
+#include "text/charset.h"
 
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -141,56 +143,186 @@ int read_byte() {
     return -1;
 }
 
-// A character of the last console read held back for the next one: a '\r' whose '\n' did not fit, or the
-// first half of a surrogate pair.
-wchar_t held_back;
-bool at_line_start = true;
+// --- a line typed at the console ------------------------------------------------------------------------
+// The console's own line editing would store any key it does not handle as a control character and any
+// character as the code page's '?'; so the line is edited here, key by key, as on a POSIX terminal: a
+// character GBK has shows and is stored, one it lacks is refused with the bell, Backspace takes the whole
+// last character from the screen and the line, Enter ends the line, and every other key is dropped.
 
-// One console read. ReadConsoleW returns at most one line and keeps what does not fit for the next call,
-// so this never reads past the line end. The line end "\r\n" becomes "\n", as the runtime's text mode
-// gives it.
-std::size_t read_console_line(char* buffer, std::size_t capacity) {
-    // A wide character becomes at most two GBK bytes.
-    constexpr std::size_t wide_capacity = 2048;
-    wchar_t wide[wide_capacity];
-    std::size_t room = capacity / 2 < wide_capacity ? capacity / 2 : wide_capacity;
-    for (;;) {
-        std::size_t length = 0;
-        if (held_back != 0) {
-            wide[length++] = held_back;
-            held_back = 0;
+constexpr std::size_t typed_line_capacity = 4096;  // GBK bytes of one line, its line end not counted
+
+char typed_bytes[typed_line_capacity + 1];
+std::size_t typed_size;
+// Each character typed: itself, its bytes in the line and where its cells begin on the screen.
+wchar_t typed_wide[typed_line_capacity];
+unsigned char typed_widths[typed_line_capacity];
+COORD typed_starts[typed_line_capacity];
+std::size_t typed_characters;
+bool end_typed;          // Ctrl+Z at the start of the line: Enter then ends the input
+std::size_t line_given;  // bytes of the finished line handed out so far
+bool line_finished;
+
+HANDLE echo_handle = INVALID_HANDLE_VALUE;
+
+COORD cursor_now() {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!GetConsoleScreenBufferInfo(echo_handle, &screen)) return COORD{0, 0};
+    return screen.dwCursorPosition;
+}
+
+// Blanks the cells from `start` to the cursor and puts the cursor at `start`.
+void erase_back_to(COORD start) {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!GetConsoleScreenBufferInfo(echo_handle, &screen)) return;
+    COORD now = screen.dwCursorPosition;
+    long cells = (static_cast<long>(now.Y) - start.Y) * screen.dwSize.X + (now.X - start.X);
+    DWORD blanked = 0;
+    if (cells > 0) FillConsoleOutputCharacterW(echo_handle, L' ', static_cast<DWORD>(cells), start, &blanked);
+    SetConsoleCursorPosition(echo_handle, start);
+}
+
+void echo(const wchar_t* text, std::size_t length) {
+    DWORD written = 0;
+    WriteConsoleW(echo_handle, text, static_cast<DWORD>(length), &written, nullptr);
+}
+
+// The console's own beep; on a terminal under wine it reaches the terminal as its bell.
+void bell() { Beep(800, 100); }
+
+// The rule of the field the line is for (platform::line_rule): what a key may add, when Enter may end it.
+platform::line_rule typed_rule;
+
+void type_character(wchar_t character) {
+    key_verdict verdict = judge_key(typed_rule, character, typed_size);
+    if (verdict == key_verdict::drop) return;
+    char gbk[2];
+    std::size_t size = end_typed || verdict == key_verdict::refuse ? 0 : gbk_of_wide(character, gbk);
+    if (size == 0 || typed_size + size > typed_line_capacity) {
+        bell();
+        return;
+    }
+    typed_wide[typed_characters] = character;
+    typed_starts[typed_characters] = cursor_now();
+    typed_widths[typed_characters++] = static_cast<unsigned char>(size);
+    for (std::size_t k = 0; k < size; ++k) typed_bytes[typed_size++] = gbk[k];
+    echo(&character, 1);
+}
+
+void erase_last_character() {
+    if (end_typed) {
+        end_typed = false;
+        erase_back_to(typed_starts[0]);
+        return;
+    }
+    if (typed_characters == 0) {
+        bell();
+        return;
+    }
+    --typed_characters;
+    typed_size -= typed_widths[typed_characters];
+    erase_back_to(typed_starts[typed_characters]);
+}
+
+// One key press of the line being typed; true once it ends the line.
+bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
+    wchar_t character = key.uChar.UnicodeChar;
+    if (key.wVirtualKeyCode == VK_RETURN || character == L'\r') {
+        if (!end_typed && !line_may_end(typed_rule, std::wstring_view(typed_wide, typed_characters))) {
+            bell();  // the line holds what its field cannot keep
+            return false;
         }
+        echo(L"\r\n", 2);
+        return true;
+    }
+    if (key.wVirtualKeyCode == VK_BACK || character == L'\b') {
+        erase_last_character();
+        return false;
+    }
+    if (character == 0x1A && typed_characters == 0 && !end_typed) {
+        typed_starts[0] = cursor_now();
+        end_typed = true;
+        echo(L"^Z", 2);
+        return false;
+    }
+    if (character == L'\t') {
+        type_character(character);  // refused in a text, dropped elsewhere
+        return false;
+    }
+    if (character < 0x20 || character == 0x7F) return false;  // a key the line has no use for
+    if (IS_LOW_SURROGATE(character)) {
+        if (!low_surrogate_refused) bell();
+        low_surrogate_refused = false;
+        return false;
+    }
+    if (IS_HIGH_SURROGATE(character)) {  // beyond GBK, as its partner that follows
+        bell();
+        low_surrogate_refused = true;
+        return false;
+    }
+    type_character(character);
+    return false;
+}
+
+// Edits one line at the console until Enter; false when the console went away.
+bool edit_line(const platform::line_rule& rule) {
+    typed_rule = rule;
+    typed_size = typed_characters = 0;
+    end_typed = false;
+    DWORD modes = 0;
+    GetConsoleMode(input_handle, &modes);
+    // Ctrl+C stays the console's own: it ends the program.
+    SetConsoleMode(input_handle, (modes | ENABLE_PROCESSED_INPUT) & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+    bool low_surrogate_refused = false;
+    bool ended = false;
+    bool console_there = true;
+    while (!ended) {
+        INPUT_RECORD record;
         DWORD got = 0;
-        if (!ReadConsoleW(input_handle, wide + length, static_cast<DWORD>(room - length), &got, nullptr)) {
-            got = 0;
-            if (length == 0) {  // the console went away
-                input_closed = true;
-                return 0;
-            }
-        } else if (got == 0 && length == 0) {
-            continue;  // a read broken off by Ctrl+C: the console's own handling decides what follows
+        if (!ReadConsoleInputW(input_handle, &record, 1, &got)) {
+            console_there = false;
+            break;
         }
-        length += got;
+        if (got != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+        WORD presses = record.Event.KeyEvent.wRepeatCount > 0 ? record.Event.KeyEvent.wRepeatCount : 1;
+        for (WORD k = 0; k < presses && !ended; ++k)
+            ended = take_key(record.Event.KeyEvent, low_surrogate_refused);
+    }
+    SetConsoleMode(input_handle, modes);
+    return console_there;
+}
 
-        // Ctrl+Z, then Enter, at the start of a line is the console's end of input.
-        if (at_line_start && wide[0] == 0x1A) {
+// One console read: the next piece of the line typed, in whole characters; a line is edited when none is
+// left. Ctrl+Z and Enter at the start of a line is the console's end of input.
+std::size_t read_console_line(char* buffer, std::size_t capacity, const platform::line_rule& rule) {
+    if (!line_finished) {
+        if (!edit_line(rule) || end_typed) {
             input_closed = true;
             return 0;
         }
-        if (length >= 2 && wide[length - 2] == L'\r' && wide[length - 1] == L'\n') {
-            wide[length - 2] = L'\n';
-            --length;
-        } else if (got > 0 && (wide[length - 1] == L'\r' || IS_HIGH_SURROGATE(wide[length - 1]))) {
-            held_back = wide[--length];  // its partner comes with the next read
-        }
-        if (length == 0) continue;
-
-        int converted = WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(length),
-                                            buffer, static_cast<int>(capacity), "?", nullptr);
-        if (converted <= 0) return 0;
-        at_line_start = buffer[converted - 1] == '\n';
-        return static_cast<std::size_t>(converted);
+        typed_bytes[typed_size++] = '\n';
+        line_given = 0;
+        line_finished = true;
     }
+    std::size_t size = 0;
+    while (line_given + size < typed_size) {
+        std::size_t width = is_gbk_lead(static_cast<unsigned char>(typed_bytes[line_given + size])) ? 2 : 1;
+        if (size + width > capacity) break;
+        size += width;
+    }
+    std::memcpy(buffer, typed_bytes + line_given, size);
+    line_given += size;
+    if (line_given == typed_size) line_finished = false;
+    return size;
+}
+
+// Whether the console has been read from or cleared. Until then what it shows is the program's first
+// words, such as a refusal to start.
+bool console_touched;
+
+// Started by a double-click: the console is the program's own and closes with it.
+bool alone_on_console() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
 }
 
 }  // namespace
@@ -202,6 +334,12 @@ void start() {
     input_handle = GetStdHandle(STD_INPUT_HANDLE);
     output_is_console = is_console(output_handle);
     input_is_console = is_console(input_handle);
+    // What is typed shows on the console even while the output goes elsewhere, as the console's own echo did.
+    if (input_is_console)
+        echo_handle = output_is_console ? output_handle
+                                        : CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                      nullptr);
     if (output_is_console) {
         CONSOLE_SCREEN_BUFFER_INFO screen;
         if (GetConsoleScreenBufferInfo(output_handle, &screen)) starting_attributes = screen.wAttributes;
@@ -209,6 +347,9 @@ void start() {
     }
     std::atexit(restore_at_exit);
     SetConsoleCtrlHandler(on_console_control, TRUE);
+    // A drive without a disk (an empty card reader as D:) is a failed file operation the program reports
+    // itself, not a system dialog.
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
 }
 
 void start_for_messages() { start(); }  // the console's modes are only changed by the reads
@@ -235,13 +376,15 @@ std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
     return size;
 }
 
-std::size_t read_line(char* buffer, std::size_t capacity, line_rule) {
+std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
+    console_touched = true;
     if (input_closed) return 0;
-    if (input_is_console) return read_console_line(buffer, capacity);
+    if (input_is_console) return read_console_line(buffer, capacity, rule);
     return read_byte_line(buffer, capacity, read_byte);
 }
 
 int read_key() {
+    console_touched = true;
     if (!input_is_console) return read_byte();
     return _getch() & 0xFF;
 }
@@ -250,6 +393,7 @@ int read_key() {
 void forget_typed_keys() {}
 
 void clear_screen() {
+    console_touched = true;
     if (output_is_console) std::system("cls");
     else write_bytes("\f", 1);
 }
@@ -268,6 +412,7 @@ void move_cursor(int x, int y) {
 }
 
 void wait_for_key() {
+    console_touched = true;
     if (output_is_console && input_is_console) {
         std::system("pause");
         return;
@@ -281,6 +426,8 @@ void wait_for_key() {
 void sleep_ms(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 void end_process(int status) {
+    // A refusal to start on a console of its own would close with the window before anyone read it.
+    if (status != 0 && !console_touched && output_is_console && input_is_console && alone_on_console()) wait_for_key();
     restore_colours();
     std::exit(status);
 }

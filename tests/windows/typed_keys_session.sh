@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Keys that the catalogue cannot hold, typed at vandrel.exe's entry prompts under wine in a real terminal
+# (tmux): a character outside GBK is refused with the bell, Ctrl-W and Ctrl-U are dropped, Backspace takes
+# a whole Chinese character. The book stored is byte for byte the one the Linux vandrel stores for the
+# text that stayed.
+source "$(dirname "$0")/common.sh"
+need x86_64-w64-mingw32-g++ wine tmux iconv
+windows_program=$(realpath "$1")/vandrel.exe
+linux_program=$(realpath "$2")
+[[ -f $windows_program ]] || { echo "FAIL: $windows_program was not built"; exit 1; }
+
+pane=keys
+begin
+mkdir "$work/windows" "$work/linux"
+
+keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; }
+text() { tmux -S "$socket" send-keys -t "$pane" -l "$1"; }
+expect() { wait_for "$1" "${2:-30}" || { fail "$3; the screen:"; screen; finish "typed keys session"; }; }
+bells() { tr -cd '\a' <"$work/pane.out" | wc -c; }
+
+tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
+    "cd '$work/windows' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$windows_program'; echo \$? > '$work/status'"
+# Everything the program sends to the terminal, the bells among it.
+tmux -S "$socket" pipe-pane -o -t "$pane" "cat >> '$work/pane.out'"
+
+expect "请输入六位数密码：" 60 "the login did not appear"
+keys 1 2 3 4 5 6
+expect "8.退出系统" 30 "the menu did not appear"
+keys 1
+expect "请输入录入的图书的数量:" 30 "the entry did not start"
+text 1
+keys Enter
+
+expect "请输入书名:" 30 "no title prompt"
+before=$(bells)
+text ab
+keys C-w
+text 😀
+text 한
+keys C-u
+text cd
+wait_for "abcd" 10 || fail "the title row does not show abcd alone: $(screen | grep 请输入书名)"
+wait_until 10 test "$(bells)" -ge "$((before + 2))" || fail "no bell for the two characters outside GBK: $(($(bells) - before))"
+[[ $(screen) != *"^W"* && $(screen) != *"^U"* ]] || fail "a control key was shown"
+keys Enter
+
+expect "请输入作者:" 30 "no author prompt"
+text 刘慈欣
+keys BSpace
+text 心
+# wine's console counts a Chinese character one cell wide, the terminal two: a blank may stand where 欣 was.
+author_row() { screen | grep -o '请输入作者:.*'; }
+author_shown() { [[ $(author_row) =~ ^请输入作者:刘慈\ ?心\ ?$ ]]; }
+wait_until 10 author_shown || fail "Backspace did not take the whole of 欣 from the screen: '$(author_row)'"
+keys Enter
+answers=(42 重庆出版社 2008 23.5)
+prompts=(请输入分类号: 请输入出版单位: 请输入出版时间: 请输入价格:)
+for k in "${!answers[@]}"; do
+    expect "${prompts[k]}" 30 "no prompt ${prompts[k]}"
+    text "${answers[k]}"
+    keys Enter
+done
+expect "8.退出系统" 30 "the menu did not come back after the entry"
+keys 8
+wait_until 30 test -f "$work/status" || fail "the program did not end"
+
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+input="1234561"$(gbk "1$(printf '\n%s' abcd 刘慈心 42 重庆出版社 2008 23.5)")$'\n8'
+(cd "$work/linux" && printf '%s' "$input" | LC_ALL=C "$linux_program" >/dev/null)
+[[ $(stat -c %s "$work/linux/bookinformation" 2>/dev/null) == 112 ]] || fail "the Linux vandrel did not store the book"
+cmp "$work/windows/bookinformation" "$work/linux/bookinformation" ||
+    fail "the stored book is not the one typed without the refused and dropped keys: $(od -c "$work/windows/bookinformation" | head -4)"
+
+finish "typed keys session"
