@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -238,6 +243,10 @@ TEST_F(csv_tool_test, EachBadRowIsNamedWithItsFieldAndReasonAndNothingIsWritten)
         {"A,B,-2147483649,P,T,2", "in.csv:3: 分类号：超出32位整数的范围（-2147483648 到 2147483647）"},
         {"A,B,1,P,T,", "in.csv:3: 价格：不能为空"},
         {utf8(u8"A,B,1,P,T,12元"), "in.csv:3: 价格：不是数"},
+        {utf8(u8"A,B,1,P,T,¥10.00"), "in.csv:3: 价格：不是数"},  // a character GBK lacks is still no number
+        {utf8(u8"A,B,1,P,T,😀"), "in.csv:3: 价格：不是数"},
+        {utf8(u8"A,B,１２,P,T,2"), "in.csv:3: 分类号：不是整数"},
+        {utf8(u8"A,B,№1,P,T,2"), "in.csv:3: 分类号：不是整数"},
         {"A,B,1,P,T,inf", "in.csv:3: 价格：不是有限的数"},
         {"A,B,1,P,T,nan", "in.csv:3: 价格：不是有限的数"},
         {"A,B,1,P,T,1e400", "in.csv:3: 价格：超出能表示的范围"},
@@ -467,6 +476,351 @@ TEST_F(csv_tool_test, MessagesFollowTheLocalesCharacterSet) {
     std::string name = utf8(u8"书单.csv");
     write(name, "A,B,x,P,T,1\r\n");
     EXPECT_EQ(csv({"import", name}, "LC_ALL=C.UTF-8").errors.substr(0, name.size() + 2), name + ":1");
+}
+
+// --- the files people have ---------------------------------------------------------------------------------------
+
+std::string gbk_header() { return "书名,作者,分类号,出版单位,出版时间,价格"; }
+
+// Files as spreadsheets and other tools write them, each with the books it must give or the line it must
+// show among its errors.
+TEST_F(csv_tool_test, FilesAsToolsWriteThemImportOrSayWhatIsWrongInOneLine) {
+    const std::string two_books =
+        images({record("红楼梦", "曹雪芹", 1, "人民文学出版社", "1982年", 59.7), record("A,B", "say\"hi\"", -2, "P", "T", 0.5)});
+    struct fixture_file {
+        const char* made_by;
+        std::string bytes;
+        std::vector<std::string> options;
+        int status;
+        std::string books;   // the data file after a good import
+        std::string output;  // or, for a refused one, a line its errors must hold
+    };
+    const fixture_file files[] = {
+        {"Excel, CSV UTF-8: a byte-order mark, CRLF, formatted rows left empty",
+         "\xEF\xBB\xBF" + header_utf8() + utf8(u8"红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7\r\n") +
+             "\"A,B\",\"say\"\"hi\"\"\",-2,P,T,0.5\r\n,,,,,\r\n,,,,,\r\n",
+         {}, 0, two_books, "已导入2本图书，目录中现有2本；跳过了2个只有逗号或空白的行。\n"},
+        {"Excel on a Chinese Windows: GBK, CRLF, no mark",
+         gbk_header() + "\r\n红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7\r\n\"A,B\",\"say\"\"hi\"\"\",-2,P,T,0.5\r\n", {}, 0,
+         two_books, "已导入2本图书，目录中现有2本。\n"},
+        {"LibreOffice, every text cell quoted, LF",
+         utf8(u8"\"书名\",\"作者\",\"分类号\",\"出版单位\",\"出版时间\",\"价格\"\n\"红楼梦\",\"曹雪芹\",1,\"人民文学出版社\",\"1982年\",59.7\n") +
+             "\"A,B\",\"say\"\"hi\"\"\",-2,\"P\",\"T\",0.5\n",
+         {}, 0, two_books, "已导入2本图书，目录中现有2本。\n"},
+        {"pandas, a gap of missing values and blank lines, no final line end",
+         utf8(u8"书名,作者,分类号,出版单位,出版时间,价格\n红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7\n,,,,,\n\n") +
+             "  ,\t, ,,,\n\"A,B\",\"say\"\"hi\"\"\",-2,P,T,0.5",
+         {}, 0, two_books, "已导入2本图书，目录中现有2本；跳过了2个只有逗号或空白的行。\n"},
+        {"Excel, rows of commas past the last column, after the books",
+         header_utf8() + utf8(u8"红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7\r\n\"A,B\",\"say\"\"hi\"\"\",-2,P,T,0.5\r\n") +
+             ",,,,,,,,\r\n,\r\n",
+         {"--encoding", "utf-8"}, 0, two_books, "已导入2本图书，目录中现有2本；跳过了2个只有逗号或空白的行。\n"},
+        {"Excel in a locale of semicolons", utf8(u8"书名;作者;分类号;出版单位;出版时间;价格\r\nA;B;1;P;T;2\r\n"), {}, 1, "",
+         "in.csv：第一行只有一项，其中有分号：各项要用逗号分隔，请把文件另存为以逗号分隔的CSV。\n"},
+        {"a tab-separated export", "A\tB\t1\tP\tT\t2\nC\tD\t2\tP\tT\t3\n", {}, 1, "",
+         "in.csv：第一行只有一项，其中有制表符：各项要用逗号分隔，请把文件另存为以逗号分隔的CSV。\n"},
+        {"Excel, Unicode text (UTF-16 little-endian)", std::string("\xFF\xFE" "A\0,\0B\0", 8), {}, 1, "",
+         "in.csv：文件是UTF-16编码的，不能导入；请另存为UTF-8或GBK的CSV。没有导入任何图书。\n"},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0A\0,", 6), {"--encoding", "utf-8"}, 1, "",
+         "in.csv：文件是UTF-16编码的，不能导入；请另存为UTF-8或GBK的CSV。没有导入任何图书。\n"},
+        {"a UTF-8 file imported as GBK", header_utf8() + utf8(u8"三国演义,罗贯中,1,P,T,2\r\n"), {"--encoding", "gbk"}, 1, "",
+         "in.csv：文件是有效的UTF-8文本，按GBK读会成为乱码；请去掉 --encoding gbk。没有导入任何图书。\n"},
+        {"a UTF-8 file with its mark imported as GBK", "\xEF\xBB\xBF" "A,B,1,P,T,2\r\n", {"--encoding", "gbk"}, 1, "",
+         "in.csv：文件是有效的UTF-8文本，按GBK读会成为乱码；请去掉 --encoding gbk。没有导入任何图书。\n"},
+        {"an ASCII file imported as GBK", "A,B,1,P,T,2\r\n", {"--encoding", "gbk"}, 0, images({record("A", "B", 1, "P", "T", 2)}),
+         "已导入1本图书，目录中现有1本。\n"},
+        {"a GBK file whose bytes are valid UTF-8 too is read as UTF-8", "A,\xC4\xA3,1,P,T,2\r\n", {}, 1, "",
+         "in.csv:1: 作者：含有GBK中没有的字符 U+0123\n"},
+    };
+    for (const fixture_file& each : files) {
+        SCOPED_TRACE(each.made_by);
+        scratch_folder empty;
+        write_file_bytes(empty.file("in.csv"), each.bytes);
+        std::vector<std::string> arguments{"import", "in.csv"};
+        arguments.insert(arguments.end(), each.options.begin(), each.options.end());
+        program_run run = run_program(csv_tool, arguments, "", empty.path());
+        EXPECT_EQ(run.status, each.status) << run.errors;
+        if (each.status == 0) {
+            EXPECT_EQ(run.errors, "");
+            EXPECT_EQ(run.output, each.output);
+            EXPECT_EQ(read_file_bytes(empty.file("bookinformation")), each.books);
+        } else {
+            EXPECT_NE(run.errors.find(each.output), std::string::npos) << run.errors;
+            EXPECT_EQ(run.output, "");
+            EXPECT_FALSE(file_exists(empty.file("bookinformation")));
+        }
+    }
+}
+
+// The bytes alone tell the character set: text that is valid UTF-8 is read as UTF-8 (here each title then
+// holds a character GBK lacks), anything else as GBK (here each title is pairs of GBK, stored as they are).
+TEST_F(csv_tool_test, TheCharacterSetIsTheOneTheBytesAreValidIn) {
+    struct bytes_case {
+        std::string title;
+        long utf8_character;  // 0: no UTF-8
+    };
+    const bytes_case cases[] = {
+        {"\xC2\x80", 0x80},                   // the first character of two bytes
+        {"\xE0\xA0\x80", 0x800},              // of three
+        {"\xED\x9F\xBF", 0xD7FF},             // the last before the surrogates
+        {"\xF0\x90\x80\x80", 0x10000},        // the first of four
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF},       // the last there is
+        {"\xC0\x80", 0},                       // overlong in two
+        {"\xE0\x9F\xBF" "A", 0},                // overlong in three
+        {"\xED\xBF\xBF" "A", 0},                // a surrogate
+        {"\xF0\x8F\xBF\xBF", 0},               // overlong in four
+        {"\xF4\x90\xBF\xBF", 0},               // past U+10FFFF
+        {"\xF5\xBF\xBF\xBF", 0},               // no lead byte
+        {"\xE4\xB8", 0},                       // cut short by the comma
+        {"\xBF\xA1", 0},                       // a lone continuation byte
+    };
+    for (const bytes_case& each : cases) {
+        SCOPED_TRACE(each.utf8_character);
+        scratch_folder empty;
+        write_file_bytes(empty.file("in.csv"), each.title + ",B,1,P,T,2\r\n");
+        program_run run = run_program(csv_tool, {"import", "in.csv"}, "", empty.path());
+        if (each.utf8_character != 0) {
+            char message[80];
+            std::snprintf(message, sizeof message, "in.csv:1: 书名：含有GBK中没有的字符 U+%04lX\n", each.utf8_character);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1), message);
+        } else {
+            EXPECT_EQ(run.status, 0) << run.errors;
+            EXPECT_EQ(read_file_bytes(empty.file("bookinformation")), images({record(each.title.c_str(), "B", 1, "P", "T", 2)}));
+        }
+    }
+}
+
+std::string bad_rows(int rows) {
+    std::string text = header_utf8();
+    for (int k = 0; k < rows; ++k) text += "A,B,x,P,T,1\r\n";
+    return text;
+}
+
+TEST_F(csv_tool_test, TwentyProblemsAreListedAndTheRestCounted) {
+    struct cap_case {
+        int problems;
+        int listed;
+        std::string rest;
+    };
+    const cap_case cases[] = {
+        {20, 20, ""},
+        {21, 20, "in.csv：另有1处错误没有列出。\n"},
+        {645, 20, "in.csv：另有625处错误没有列出。\n"},
+    };
+    for (const cap_case& each : cases) {
+        SCOPED_TRACE(each.problems);
+        write("in.csv", bad_rows(each.problems));
+        program_run run = csv({"import", "in.csv"});
+        EXPECT_EQ(run.status, 1);
+        std::string expected;
+        for (int k = 0; k < each.listed; ++k) expected += "in.csv:" + std::to_string(k + 2) + ": 分类号：不是整数\n";
+        expected += each.rest + "in.csv：" + std::to_string(each.problems) + "行有误；没有导入任何图书。\n";
+        EXPECT_EQ(run.errors, expected);
+    }
+}
+
+TEST_F(csv_tool_test, OnlyRowsWhollyEmptyOrBlankAreSkipped) {
+    write("in.csv", header_utf8() + ",,,,,x\r\n \r\n");
+    program_run run = csv({"import", "in.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), "in.csv:2: 书名：不能为空");
+    EXPECT_NE(run.errors.find("in.csv：1行有误"), std::string::npos) << run.errors;
+
+    // Rows of blanks before the header leave it the header.
+    write("in.csv", " , \r\n" + header_utf8() + "A,B,1,P,T,2\r\n");
+    program_run blank_first = csv({"import", "in.csv"});
+    EXPECT_EQ(blank_first.status, 0) << blank_first.errors;
+    EXPECT_EQ(blank_first.output, "已导入1本图书，目录中现有1本；跳过了1个只有逗号或空白的行。\n");
+}
+
+// --- the standard streams and the odd targets ---------------------------------------------------------------------
+
+TEST_F(csv_tool_test, DashIsStandardInputAndOutput) {
+    write("bookinformation", images(fixture()));
+    program_run out = csv({"export", "-"});
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_EQ(out.output, csv({"export"}).output);
+    EXPECT_FALSE(file_exists(path("-")));
+
+    for (const char* name : {"-", "/dev/stdin"}) {
+        SCOPED_TRACE(name);
+        program_run in = run_program(csv_tool, {"import", "--replace", name}, out.output, folder_.path());
+        EXPECT_EQ(in.status, 0) << in.errors;
+        EXPECT_EQ(in.output, "已导入5本图书，目录中现有5本。\n");
+        EXPECT_EQ(live_images(data()), live_images(images(fixture())));
+    }
+    program_run bad = run_program(csv_tool, {"import", "-"}, "A,B,x,P,T,1\n", folder_.path());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.errors, "标准输入:1: 分类号：不是整数\n标准输入：1行有误；没有导入任何图书。\n");
+}
+
+TEST_F(csv_tool_test, AMissingDataFileIsRefusedForExportAsForImport) {
+    program_run run = csv({"export", "--data", "nothing/here", "out.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "vandrel-csv：找不到数据文件 nothing/here；没有导出任何图书。\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_FALSE(file_exists(path("out.csv")));
+    program_run same_folder = csv({"export", "--data=books"});
+    EXPECT_EQ(same_folder.status, 1);
+    EXPECT_EQ(same_folder.output, "");
+    EXPECT_FALSE(file_exists(path("books")));
+}
+
+// What a file is, for the checks that export keeps it so.
+std::filesystem::file_type type_of(const std::string& path) { return std::filesystem::symlink_status(path).type(); }
+
+TEST_F(csv_tool_test, ExportWritesIntoAFifoAsItStandsThroughALinkToo) {
+    write("bookinformation", images(fixture()));
+    const std::string expected = csv({"export"}).output;
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("pipe", path("link"));
+    for (const char* target : {"pipe", "link"}) {
+        SCOPED_TRACE(target);
+        std::string got;
+        std::thread reader([&] { got = read_file_bytes(path("pipe")); });
+        program_run run = csv({"export", target});
+        reader.join();
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(type_of(path("pipe")), std::filesystem::file_type::fifo);
+        EXPECT_EQ(type_of(path("link")), std::filesystem::file_type::symlink);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bookinformation", "link", "pipe"}));  // no temporary file
+}
+
+// Nodes like /dev/null and /dev/full, made in the scratch folder where the system lets the test.
+TEST_F(csv_tool_test, ExportIntoCharacterDevicesKeepsThemDevices) {
+    write("bookinformation", images(fixture()));
+    const std::string null_node = path("null");
+    const std::string full_node = path("full");
+    if (mknod(null_node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(full_node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "making device nodes needs root (CI runs as root): " << std::strerror(errno);
+    struct stat made;
+    ASSERT_EQ(lstat(null_node.c_str(), &made), 0);
+    int probe = open(null_node.c_str(), O_WRONLY);
+    if (probe < 0) GTEST_SKIP() << "the scratch folder's file system allows no devices: " << std::strerror(errno);
+    close(probe);
+    std::filesystem::create_symlink("null", path("to-null"));
+
+    for (const char* target : {"null", "to-null"}) {
+        program_run run = csv({"export", target});
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.output, std::string("已把5本图书写入 ") + target + "。\n");
+    }
+    program_run full = csv({"export", "full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.errors, "full：无法写入：磁盘空间不足。\n");
+    for (const std::string& node : {null_node, full_node}) {
+        struct stat status;
+        ASSERT_EQ(lstat(node.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode)) << node;
+        EXPECT_EQ(status.st_mode, made.st_mode) << node;
+        EXPECT_EQ(status.st_rdev, node == null_node ? makedev(1, 3) : makedev(1, 7));
+    }
+    EXPECT_EQ(type_of(path("to-null")), std::filesystem::file_type::symlink);
+}
+
+TEST_F(csv_tool_test, ExportRefusesAFolderAndWhatElseIsNoFileInOneLine) {
+    write("bookinformation", images(fixture()));
+    std::filesystem::create_directory(path("folder"));
+    std::filesystem::create_directory_symlink("folder", path("to-folder"));
+    for (const char* target : {"folder", "to-folder"}) {
+        SCOPED_TRACE(target);
+        program_run run = csv({"export", target});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, std::string(target) + "：无法写入：不是普通文件、FIFO或字符设备，不会写入。\n");
+        EXPECT_EQ(run.output, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
+    EXPECT_EQ(type_of(path("to-folder")), std::filesystem::file_type::symlink);
+
+    // A regular file through a link: the target is replaced, the link kept.
+    write("real.csv", "old");
+    std::filesystem::create_symlink("real.csv", path("to-real"));
+    EXPECT_EQ(csv({"export", "to-real"}).status, 0);
+    EXPECT_EQ(read_file_bytes(path("real.csv")), csv({"export"}).output);
+    EXPECT_EQ(type_of(path("to-real")), std::filesystem::file_type::symlink);
+}
+
+// The tool run through bash with a signal's default action restored, as a shell user would have it.
+program_run shell(const std::string& script, const std::string& folder) {
+    return run_program("/bin/bash", {"-c", script}, "", folder);
+}
+
+std::string many_books() {
+    std::vector<stored_record> books;
+    for (int k = 0; k < 999; ++k)
+        books.push_back(record("十个汉字的书名正好满", "作者名字很长的人", k, "人民文学出版社出版", "二零零一年五月", 1.25));
+    return images(books);
+}
+
+TEST_F(csv_tool_test, AFileSizeLimitOrAReaderThatLeavesGivesALineNotASignalDeath) {
+    write("bookinformation", many_books());
+    const std::string tool = "env --default-signal=XFSZ,PIPE " + csv_tool;
+    program_run limited = shell("ulimit -f 4; " + tool + " export > big.csv", folder_.path());
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.errors, "vandrel-csv：无法把CSV写到标准输出：文件超出大小限制。\n");
+
+    program_run named = shell("ulimit -f 4; " + tool + " export named.csv", folder_.path());
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.errors, "named.csv：无法写入：文件超出大小限制。\n");
+    EXPECT_FALSE(file_exists(path("named.csv")));
+
+    // More than a pipe holds, to a reader that takes one byte and goes.
+    program_run early = shell(tool + " export 2>errors | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}", folder_.path());
+    EXPECT_EQ(early.output, "1\n");
+    EXPECT_EQ(read_file_bytes(path("errors")), "vandrel-csv：无法把CSV写到标准输出：无法写入。\n");
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(csv_tool_test, AnExportRemovesWhatKilledExportsOfItsTargetLeftAndNothingElse) {
+    write("bookinformation", images(fixture()));
+    // Leftovers of killed saves, and names that are not theirs or files that are not.
+    for (const char* leftover : {"out.csv.save-a1B2c3", "out.csv.save-ZZZZZZ"}) write(leftover, "partial");
+    for (const char* kept : {"out.csv.save-abcde", "out.csv.save-abcdefg", "out.csv.save-ab.def", "other.csv.save-a1B2c3",
+                             "out.csvx.save-a1B2c3"})
+        write(kept, "not ours");
+    std::filesystem::create_directory(path("out.csv.save-folder"));
+    std::filesystem::create_symlink("in.csv", path("out.csv.save-link12"));
+    // A save still writing holds its file.
+    write("out.csv.save-live12", "being written");
+    int live = open(path("out.csv.save-live12").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+    program_run run = csv({"export", "out.csv"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    close(live);
+    EXPECT_EQ(names_in(folder_.path()),
+              (std::vector<std::string>{"bookinformation", "other.csv.save-a1B2c3", "out.csv", "out.csv.save-ab.def",
+                                        "out.csv.save-abcde", "out.csv.save-abcdefg", "out.csv.save-folder",
+                                        "out.csv.save-link12", "out.csv.save-live12", "out.csvx.save-a1B2c3"}));
+    EXPECT_EQ(read_file_bytes(path("out.csv.save-live12")), "being written");
+}
+
+TEST_F(csv_tool_test, AfterKilledExportsAndOneWholeOneNoTemporaryFileIsLeft) {
+    write("bookinformation", many_books());
+    const std::string expected = csv({"export"}).output;
+    // Killed at moments spread over an export's run, some of them in the middle of its save.
+    for (int k = 0; k < 40; ++k) {
+        std::string delay = std::to_string(k * 0.0005);
+        shell(csv_tool + " export out.csv & pid=$!; sleep " + delay + "; kill -KILL $pid; wait $pid", folder_.path());
+    }
+    program_run whole = csv({"export", "out.csv"});
+    EXPECT_EQ(whole.status, 0) << whole.errors;
+    EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"bookinformation", "out.csv"}));
+    EXPECT_EQ(read_file_bytes(path("out.csv")), expected);
 }
 
 }  // namespace
