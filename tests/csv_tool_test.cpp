@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -809,14 +810,27 @@ TEST_F(csv_tool_test, AnExportRemovesWhatKilledExportsOfItsTargetLeftAndNothingE
     EXPECT_EQ(read_file_bytes(path("out.csv.save-live12")), "being written");
 }
 
+// Each export is killed in the middle of its save, as it flushes its temporary file (strace stops it there).
 TEST_F(csv_tool_test, AfterKilledExportsAndOneWholeOneNoTemporaryFileIsLeft) {
     write("bookinformation", many_books());
     const std::string expected = csv({"export"}).output;
-    // Killed at moments spread over an export's run, some of them in the middle of its save.
-    for (int k = 0; k < 40; ++k) {
-        std::string delay = std::to_string(k * 0.0005);
-        shell(csv_tool + " export out.csv & pid=$!; sleep " + delay + "; kill -KILL $pid; wait $pid", folder_.path());
+    write("out.csv", "the last whole export");
+    std::string previous;
+    for (int k = 0; k < 3; ++k) {
+        program_run killed = shell("strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL " + csv_tool +
+                                   " export out.csv", folder_.path());
+        if (killed.status == 127 || killed.errors.find("ptrace") != std::string::npos)
+            GTEST_SKIP() << "strace cannot stop the export here: " << killed.errors;
+        EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.errors;
+        // The killed export's own temporary file is left; the one before it, the next export removed.
+        std::vector<std::string> left = names_in(folder_.path());
+        ASSERT_EQ(left.size(), 3u);
+        EXPECT_EQ(left[2].rfind("out.csv.save-", 0), 0u) << left[2];
+        EXPECT_NE(left[2], previous);
+        previous = left[2];
+        EXPECT_EQ(read_file_bytes(path("out.csv")), "the last whole export");
     }
+
     program_run whole = csv({"export", "out.csv"});
     EXPECT_EQ(whole.status, 0) << whole.errors;
     EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"bookinformation", "out.csv"}));
