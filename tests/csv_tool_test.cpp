@@ -434,6 +434,14 @@ TEST_F(csv_tool_test, HelpAndVersionPrintAndSucceed) {
     EXPECT_EQ(version.output, "vandrel-csv (vandrel) " SUITE_VERSION "\n以 MIT 许可证发布。\n");
 }
 
+TEST_F(csv_tool_test, HelpSaysHowFilesAreReadAndWhereExportsGo) {
+    program_run help = csv({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* said : {"文件为 -", "标准输入", "FIFO", "/dev/null", "临时文件会被删除", "只有逗号或空白的行跳过", "超出文件大小限制",
+                             "最多列出20处错误", "由文件判断", "UTF-16", "有效的UTF-8文本不能按 gbk 导入", "必须存在"})
+        EXPECT_NE(help.output.find(said), std::string::npos) << said;
+}
+
 TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
     write("bookinformation", images({record("Old", "A", 1, "P", "T", 1)}));
     const std::string catalogue = data();
