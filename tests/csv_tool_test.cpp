@@ -659,6 +659,11 @@ TEST_F(csv_tool_test, DashIsStandardInputAndOutput) {
         EXPECT_EQ(in.output, "已导入5本图书，目录中现有5本。\n");
         EXPECT_EQ(live_images(data()), live_images(images(fixture())));
     }
+    // Standard output by name is a pipe here: written as it stands, with the CSV alone in it.
+    program_run by_name = csv({"export", "/dev/stdout"});
+    EXPECT_EQ(by_name.status, 0) << by_name.errors;
+    EXPECT_EQ(by_name.output, out.output);
+
     program_run bad = run_program(csv_tool, {"import", "-"}, "A,B,x,P,T,1\n", folder_.path());
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.errors, "标准输入:1: 分类号：不是整数\n标准输入：1行有误；没有导入任何图书。\n");

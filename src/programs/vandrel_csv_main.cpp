@@ -214,11 +214,13 @@ void lock_or_finish() {
         }
         finish(status_done);
     }
-    file_error error = write_whole_output(chosen.file, text.bytes);
-    if (error != file_error::none) {
-        err_printf("%s：无法写入：%s。", file_shown(chosen.file), write_failure_text(error));
+    whole_output written = write_whole_output(chosen.file, text.bytes);
+    if (written.error != file_error::none) {
+        err_printf("%s：无法写入：%s。", file_shown(chosen.file), write_failure_text(written.error));
         finish(status_refused);
     }
+    // Into standard output by its name (/dev/stdout): the CSV is all that goes there.
+    if (written.standard_output) finish(status_done);
     out_printf("已把%d本图书写入 %s。\n", text.books, file_shown(chosen.file));
     finish(status_done);
 }

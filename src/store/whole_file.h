@@ -75,7 +75,11 @@ void remove_abandoned_saves(const char* path);
 // FIFO or a character device as it stands (no temporary file, no rename); a regular file, or none yet, is
 // replaced by replace_whole_file once the leftovers of killed saves of it are removed; anything else (a
 // folder, a block device, a socket) is not_regular and is left alone.
-file_error write_whole_output(const char* path, std::span<const unsigned char> bytes);
+struct whole_output {
+    file_error error = file_error::none;
+    bool standard_output = false;  // the FIFO or device written is this process's standard output itself
+};
+whole_output write_whole_output(const char* path, std::span<const unsigned char> bytes);
 
 // Writes `bytes` whole to standard output, as file content: unconverted, wherever the output goes. Neither
 // a file-size limit nor a reader that is gone ends the program: the write fails instead.

@@ -434,22 +434,26 @@ whole_file_read read_whole_input(const char* path, std::span<unsigned char> buff
     return read_to_end(input.get(), buffer);
 }
 
-file_error write_whole_output(const char* path, std::span<const unsigned char> bytes) {
+whole_output write_whole_output(const char* path, std::span<const unsigned char> bytes) {
     keep_write_signals_from_ending();
     struct stat status;
     if (::stat(path, &status) != 0 || S_ISREG(status.st_mode)) {
         remove_abandoned_saves(path);
-        return replace_whole_file(path, bytes);
+        return {replace_whole_file(path, bytes)};
     }
-    if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) return file_error::not_regular;
+    if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) return {file_error::not_regular};
     // As "> FILE" opens it: a FIFO waits here for its reader.
     descriptor output(::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (output.get() < 0) return error_from_errno(errno);
+    if (output.get() < 0) return {error_from_errno(errno)};
     struct stat opened;  // what was opened is still no regular file, whatever the name became meanwhile
-    if (::fstat(output.get(), &opened) != 0) return error_from_errno(errno);
-    if (!S_ISFIFO(opened.st_mode) && !S_ISCHR(opened.st_mode)) return file_error::not_regular;
-    if (!write_all(output.get(), bytes.data(), bytes.size())) return error_from_errno(errno);
-    return output.close() ? file_error::none : error_from_errno(errno);
+    if (::fstat(output.get(), &opened) != 0) return {error_from_errno(errno)};
+    if (!S_ISFIFO(opened.st_mode) && !S_ISCHR(opened.st_mode)) return {file_error::not_regular};
+    struct stat standard;
+    bool standard_output = ::fstat(STDOUT_FILENO, &standard) == 0 && standard.st_dev == opened.st_dev &&
+                           standard.st_ino == opened.st_ino;
+    if (!write_all(output.get(), bytes.data(), bytes.size())) return {error_from_errno(errno), standard_output};
+    if (!output.close()) return {error_from_errno(errno), standard_output};
+    return {file_error::none, standard_output};
 }
 
 file_error write_standard_output(std::span<const unsigned char> bytes) {

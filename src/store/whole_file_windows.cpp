@@ -450,22 +450,22 @@ whole_file_read read_whole_input(const char* path, std::span<unsigned char> buff
     return read_to_end(input.get(), buffer);
 }
 
-file_error write_whole_output(const char* path, std::span<const unsigned char> bytes) {
+whole_output write_whole_output(const char* path, std::span<const unsigned char> bytes) {
     wchar_t wide[path_capacity];
-    if (!wide_path(path, wide, 0)) return file_error::other;
+    if (!wide_path(path, wide, 0)) return {file_error::other};
     DWORD attributes = GetFileAttributesW(wide);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return file_error::not_regular;
+        return {file_error::not_regular};
     // A device or a pipe (NUL, a named pipe) is written as it stands.
     file_handle output(CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (output.is_open() && GetFileType(output.get()) != FILE_TYPE_DISK) {
-        if (!write_all(output.get(), bytes.data(), bytes.size())) return error_from_code(GetLastError());
-        return file_error::none;
+        if (!write_all(output.get(), bytes.data(), bytes.size())) return {error_from_code(GetLastError())};
+        return {file_error::none};
     }
     output.reset(INVALID_HANDLE_VALUE);
     remove_abandoned_saves(path);
-    return replace_whole_file(path, bytes);
+    return {replace_whole_file(path, bytes)};
 }
 
 file_error write_standard_output(std::span<const unsigned char> bytes) {
