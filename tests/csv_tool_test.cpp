@@ -524,6 +524,8 @@ TEST_F(csv_tool_test, FilesAsToolsWriteThemImportOrSayWhatIsWrongInOneLine) {
          header_utf8() + utf8(u8"红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7\r\n\"A,B\",\"say\"\"hi\"\"\",-2,P,T,0.5\r\n") +
              ",,,,,,,,\r\n,\r\n",
          {"--encoding", "utf-8"}, 0, two_books, "已导入2本图书，目录中现有2本；跳过了2个只有逗号或空白的行。\n"},
+        {"a text that holds a semicolon, in rows of commas", "A;B,C,1,P,T,2\r\n", {}, 0,
+         images({record("A;B", "C", 1, "P", "T", 2)}), "已导入1本图书，目录中现有1本。\n"},
         {"Excel in a locale of semicolons", utf8(u8"书名;作者;分类号;出版单位;出版时间;价格\r\nA;B;1;P;T;2\r\n"), {}, 1, "",
          "in.csv：第一行只有一项，其中有分号：各项要用逗号分隔，请把文件另存为以逗号分隔的CSV。\n"},
         {"a tab-separated export", "A\tB\t1\tP\tT\t2\nC\tD\t2\tP\tT\t3\n", {}, 1, "",
@@ -807,6 +809,11 @@ TEST_F(csv_tool_test, AnExportRemovesWhatKilledExportsOfItsTargetLeftAndNothingE
         write(kept, "not ours");
     std::filesystem::create_directory(path("out.csv.save-folder"));
     std::filesystem::create_symlink("in.csv", path("out.csv.save-link12"));
+    // Another user's file of that naming (where the test may give it away).
+    write("out.csv.save-user99", "someone else's");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path("out.csv.save-user99").c_str(), 65534, 65534), 0);
+    }
     // A save still writing holds its file.
     write("out.csv.save-live12", "being written");
     int live = open(path("out.csv.save-live12").c_str(), O_RDONLY);
@@ -816,10 +823,11 @@ TEST_F(csv_tool_test, AnExportRemovesWhatKilledExportsOfItsTargetLeftAndNothingE
     program_run run = csv({"export", "out.csv"});
     EXPECT_EQ(run.status, 0) << run.errors;
     close(live);
-    EXPECT_EQ(names_in(folder_.path()),
-              (std::vector<std::string>{"bookinformation", "other.csv.save-a1B2c3", "out.csv", "out.csv.save-ab.def",
-                                        "out.csv.save-abcde", "out.csv.save-abcdefg", "out.csv.save-folder",
-                                        "out.csv.save-link12", "out.csv.save-live12", "out.csvx.save-a1B2c3"}));
+    std::vector<std::string> kept{"bookinformation", "other.csv.save-a1B2c3", "out.csv", "out.csv.save-ab.def",
+                                  "out.csv.save-abcde", "out.csv.save-abcdefg", "out.csv.save-folder",
+                                  "out.csv.save-link12", "out.csv.save-live12", "out.csv.save-user99", "out.csvx.save-a1B2c3"};
+    if (geteuid() != 0) kept.erase(std::find(kept.begin(), kept.end(), "out.csv.save-user99"));  // it was the user's own
+    EXPECT_EQ(names_in(folder_.path()), kept);
     EXPECT_EQ(read_file_bytes(path("out.csv.save-live12")), "being written");
 }
 
