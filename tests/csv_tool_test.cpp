@@ -858,4 +858,33 @@ TEST_F(csv_tool_test, AfterKilledExportsAndOneWholeOneNoTemporaryFileIsLeft) {
     EXPECT_EQ(read_file_bytes(path("out.csv")), expected);
 }
 
+// One export held in the middle of its save (strace delays its flush) while a second one runs: the second
+// leaves the first's temporary file alone, and both end whole.
+TEST_F(csv_tool_test, AnExportInTheMiddleOfItsSaveKeepsItsTemporaryFileFromAnother) {
+    write("bookinformation", many_books());
+    const std::string expected = csv({"export"}).output;
+    program_run held;
+    std::thread first([&] {
+        held = shell("strace -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2000000 " + csv_tool + " export out.csv",
+                     folder_.path());
+    });
+    std::string temporary;
+    for (int k = 0; k < 500 && temporary.empty(); ++k) {
+        for (const std::string& name : names_in(folder_.path()))
+            if (name.rfind("out.csv.save-", 0) == 0) temporary = name;
+        if (temporary.empty()) usleep(10000);
+    }
+    if (temporary.empty()) {
+        first.join();
+        GTEST_SKIP() << "strace cannot hold the export here: " << held.errors;
+    }
+    program_run second = csv({"export", "out.csv"});
+    EXPECT_EQ(second.status, 0) << second.errors;
+    EXPECT_TRUE(file_exists(path(temporary))) << "the second export removed the first one's temporary file";
+    first.join();
+    EXPECT_EQ(held.status, 0) << held.errors;
+    EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"bookinformation", "out.csv"}));
+    EXPECT_EQ(read_file_bytes(path("out.csv")), expected);
+}
+
 }  // namespace
