@@ -768,6 +768,11 @@ program_run shell(const std::string& script, const std::string& folder) {
     return run_program("/bin/bash", {"-c", script}, "", folder);
 }
 
+// The tool traced by strace with `actions`; a sanitized build's leak check cannot run under a tracer.
+std::string traced_tool(const std::string& actions) {
+    return "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=fsync -e " + actions + " " + csv_tool;
+}
+
 std::string many_books() {
     std::vector<stored_record> books;
     for (int k = 0; k < 999; ++k)
@@ -838,8 +843,7 @@ TEST_F(csv_tool_test, AfterKilledExportsAndOneWholeOneNoTemporaryFileIsLeft) {
     write("out.csv", "the last whole export");
     std::string previous;
     for (int k = 0; k < 3; ++k) {
-        program_run killed = shell("strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL " + csv_tool +
-                                   " export out.csv", folder_.path());
+        program_run killed = shell(traced_tool("inject=fsync:signal=KILL") + " export out.csv", folder_.path());
         if (killed.status == 127 || killed.errors.find("ptrace") != std::string::npos)
             GTEST_SKIP() << "strace cannot stop the export here: " << killed.errors;
         EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.errors;
@@ -865,8 +869,7 @@ TEST_F(csv_tool_test, AnExportInTheMiddleOfItsSaveKeepsItsTemporaryFileFromAnoth
     const std::string expected = csv({"export"}).output;
     program_run held;
     std::thread first([&] {
-        held = shell("strace -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2000000 " + csv_tool + " export out.csv",
-                     folder_.path());
+        held = shell(traced_tool("inject=fsync:delay_enter=2000000") + " export out.csv", folder_.path());
     });
     std::string temporary;
     for (int k = 0; k < 500 && temporary.empty(); ++k) {
