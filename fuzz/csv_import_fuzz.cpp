@@ -1,6 +1,8 @@
 // CSV import over arbitrary text, through the real parser and character-set conversion, and export of
 // books with arbitrary text bytes.
 //
+// The character set the bytes tell must agree with what the conversion finds in them.
+//
 // The first byte chooses the way: bit 0 the character set read (UTF-8 or GBK), bit 1 whether the import
 // replaces the catalogue, bit 2 a byte-order mark on a UTF-8 export, bit 3 that the rest is no CSV but the texts of
 // a book to export.
@@ -58,6 +60,20 @@ void check_problems(const collected& found, const csv_check& result, std::string
     }
     if (result.stopped)
         check(!found.problems.empty() && found.problems.back().field == -1, "a stop without its reason last");
+}
+
+// The character set the tool reads a file in by default against the converter's own verdict: a text told
+// to be UTF-8 (on its bytes, not a mark) has no field the conversion finds invalid UTF-8; one told ASCII has
+// no field that is invalid GBK either.
+void check_charset_guess(const collected& found, std::string_view text, csv_encoding encoding) {
+    csv_charset charset = csv_charset_of(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    if (text.starts_with("\xEF\xBB\xBF") || (charset != csv_charset::utf8 && charset != csv_charset::ascii)) return;
+    for (const csv_problem& problem : found.problems) {
+        if (encoding == csv_encoding::utf8)
+            check(problem.fault != csv_fault::invalid_utf8, "a text told to be UTF-8 has a field that is no UTF-8");
+        if (charset == csv_charset::ascii)
+            check(problem.fault != csv_fault::invalid_gbk, "an ASCII text has a field that is no GBK");
+    }
 }
 
 bool is_typeable_text(const char (&field)[text_field_size]) {
@@ -160,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     csv_check result =
         check_csv(std::span(reinterpret_cast<const unsigned char*>(rest.data()), rest.size()), encoding, collect, &found);
     check_problems(found, result, rest);
+    check_charset_guess(found, rest, encoding);
     check_kept_books(result);
 
     std::vector<book_information> before = live_table();

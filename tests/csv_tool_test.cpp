@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <bit>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -220,28 +226,31 @@ TEST_F(csv_tool_test, EachBadRowIsNamedWithItsFieldAndReasonAndNothingIsWritten)
         std::string message;
     };
     const bad_row rows[] = {
-        {"A,B,1,P,T", "in.csv:3: field 价格: 缺少这一项（这一行只有5项，应有6项）"},
-        {"A,B,1,P,T,2,extra", "in.csv:3: field 第7项: 多余（这一行有7项，应有6项）"},
-        {",B,1,P,T,2", "in.csv:3: field 书名: 不能为空"},
-        {"A,\"\",1,P,T,2", "in.csv:3: field 作者: 不能为空"},
-        {"Two words,B,1,P,T,2", "in.csv:3: field 书名: 含有空白，每项只能是一个词"},
-        {"A,B,1,\"tab\there\",T,2", "in.csv:3: field 出版单位: 含有空白，每项只能是一个词"},
-        {"A,B,1,P,\"a\nb\",2", "in.csv:3: field 出版时间: 含有空白，每项只能是一个词"},
-        {"A,B,1,P,T\x01,2", "in.csv:3: field 出版时间: 含有控制字符"},
-        {utf8(u8"十一个汉字的书名超长了,B,1,P,T,2"), "in.csv:3: field 书名: GBK编码后有22字节，最多21字节"},
-        {"A,0123456789012345678901,1,P,T,2", "in.csv:3: field 作者: GBK编码后有22字节，最多21字节"},
-        {utf8(u8"Emoji😀,B,1,P,T,2"), "in.csv:3: field 书名: 含有GBK中没有的字符 U+1F600"},
-        {"A,\xC3\x28,1,P,T,2", "in.csv:3: field 作者: 不是有效的UTF-8文本（GBK的文件请加 --encoding gbk）"},
-        {"A,B,1.5,P,T,2", "in.csv:3: field 分类号: 不是整数"},
-        {"A,B,12abc,P,T,2", "in.csv:3: field 分类号: 不是整数"},
-        {"A,B, 1,P,T,2", "in.csv:3: field 分类号: 不是整数"},
-        {"A,B,2147483648,P,T,2", "in.csv:3: field 分类号: 超出32位整数的范围（-2147483648 到 2147483647）"},
-        {"A,B,-2147483649,P,T,2", "in.csv:3: field 分类号: 超出32位整数的范围（-2147483648 到 2147483647）"},
-        {"A,B,1,P,T,", "in.csv:3: field 价格: 不能为空"},
-        {utf8(u8"A,B,1,P,T,12元"), "in.csv:3: field 价格: 不是数"},
-        {"A,B,1,P,T,inf", "in.csv:3: field 价格: 不是有限的数"},
-        {"A,B,1,P,T,nan", "in.csv:3: field 价格: 不是有限的数"},
-        {"A,B,1,P,T,1e400", "in.csv:3: field 价格: 超出能表示的范围"},
+        {"A,B,1,P,T", "in.csv:3: 价格：缺少这一项（这一行只有5项，应有6项）"},
+        {"A,B,1,P,T,2,extra", "in.csv:3: 第7项：多余（这一行有7项，应有6项）"},
+        {",B,1,P,T,2", "in.csv:3: 书名：不能为空"},
+        {"A,\"\",1,P,T,2", "in.csv:3: 作者：不能为空"},
+        {"Two words,B,1,P,T,2", "in.csv:3: 书名：含有空白，每项只能是一个词"},
+        {"A,B,1,\"tab\there\",T,2", "in.csv:3: 出版单位：含有空白，每项只能是一个词"},
+        {"A,B,1,P,\"a\nb\",2", "in.csv:3: 出版时间：含有空白，每项只能是一个词"},
+        {"A,B,1,P,T\x01,2", "in.csv:3: 出版时间：含有控制字符"},
+        {utf8(u8"十一个汉字的书名超长了,B,1,P,T,2"), "in.csv:3: 书名：GBK编码后有22字节，最多21字节"},
+        {"A,0123456789012345678901,1,P,T,2", "in.csv:3: 作者：GBK编码后有22字节，最多21字节"},
+        {utf8(u8"Emoji😀,B,1,P,T,2"), "in.csv:3: 书名：含有GBK中没有的字符 U+1F600"},
+        {"A,B,1.5,P,T,2", "in.csv:3: 分类号：不是整数"},
+        {"A,B,12abc,P,T,2", "in.csv:3: 分类号：不是整数"},
+        {"A,B, 1,P,T,2", "in.csv:3: 分类号：不是整数"},
+        {"A,B,2147483648,P,T,2", "in.csv:3: 分类号：超出32位整数的范围（-2147483648 到 2147483647）"},
+        {"A,B,-2147483649,P,T,2", "in.csv:3: 分类号：超出32位整数的范围（-2147483648 到 2147483647）"},
+        {"A,B,1,P,T,", "in.csv:3: 价格：不能为空"},
+        {utf8(u8"A,B,1,P,T,12元"), "in.csv:3: 价格：不是数"},
+        {utf8(u8"A,B,1,P,T,¥10.00"), "in.csv:3: 价格：不是数"},  // a character GBK lacks is still no number
+        {utf8(u8"A,B,1,P,T,😀"), "in.csv:3: 价格：不是数"},
+        {utf8(u8"A,B,１２,P,T,2"), "in.csv:3: 分类号：不是整数"},
+        {utf8(u8"A,B,№1,P,T,2"), "in.csv:3: 分类号：不是整数"},
+        {"A,B,1,P,T,inf", "in.csv:3: 价格：不是有限的数"},
+        {"A,B,1,P,T,nan", "in.csv:3: 价格：不是有限的数"},
+        {"A,B,1,P,T,1e400", "in.csv:3: 价格：超出能表示的范围"},
         {"A,B\"x,1,P,T,2", "in.csv:3: 引号不成对或位置不对，无法读下去"},
         {"A,\"B,1,P,T,2", "in.csv:3: 引号不成对或位置不对，无法读下去"},
     };
@@ -269,27 +278,35 @@ TEST_F(csv_tool_test, EveryBadRowIsListedInLineOrderNotJustTheFirst) {
     program_run run = csv({"import", "in.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors,
-              "in.csv:3: field 分类号: 不是整数\n"
-              "in.csv:4: field 书名: 含有空白，每项只能是一个词\n"
-              "in.csv:4: field 价格: 不是数\n"
-              "in.csv:8: field 分类号: 缺少这一项（这一行只有2项，应有6项）\n"
-              "in.csv:8: field 出版单位: 缺少这一项（这一行只有2项，应有6项）\n"
-              "in.csv:8: field 出版时间: 缺少这一项（这一行只有2项，应有6项）\n"
-              "in.csv:8: field 价格: 缺少这一项（这一行只有2项，应有6项）\n"
+              "in.csv:3: 分类号：不是整数\n"
+              "in.csv:4: 书名：含有空白，每项只能是一个词\n"
+              "in.csv:4: 价格：不是数\n"
+              "in.csv:8: 分类号：缺少这一项（这一行只有2项，应有6项）\n"
+              "in.csv:8: 出版单位：缺少这一项（这一行只有2项，应有6项）\n"
+              "in.csv:8: 出版时间：缺少这一项（这一行只有2项，应有6项）\n"
+              "in.csv:8: 价格：缺少这一项（这一行只有2项，应有6项）\n"
               "in.csv：3行有误；没有导入任何图书。\n");
     EXPECT_FALSE(file_exists(path("bookinformation")));
 }
 
-TEST_F(csv_tool_test, GbkBytesReadAsUtf8AreRefusedAndUtf8ReadAsGbkDoesNotMatchTheHeader) {
+TEST_F(csv_tool_test, GbkBytesForcedToBeReadAsUtf8AreRefusedAndBrokenGbkIsNamed) {
     write("in.csv", "红楼梦,曹雪芹,1,人民,1982年,59.7\r\n");
-    program_run as_utf8 = csv({"import", "in.csv"});
+    program_run as_utf8 = csv({"import", "--encoding", "utf-8", "in.csv"});
     EXPECT_EQ(as_utf8.status, 1);
-    EXPECT_NE(as_utf8.errors.find("in.csv:1: field 书名: 不是有效的UTF-8文本"), std::string::npos) << as_utf8.errors;
+    EXPECT_NE(as_utf8.errors.find("in.csv:1: 书名：不是有效的UTF-8文本"), std::string::npos) << as_utf8.errors;
+    write("in.csv", header_utf8() + "Good,G,1,P,T,1\r\nA,\xC3\x28,1,P,T,2\r\n");
+    program_run broken_utf8 = csv({"import", "--encoding=utf-8", "in.csv"});
+    EXPECT_EQ(broken_utf8.status, 1);
+    EXPECT_EQ(broken_utf8.errors, "in.csv:3: 作者：不是有效的UTF-8文本\nin.csv：1行有误；没有导入任何图书。\n");
 
     write("in.csv", "A,B,1,P,\x81\x20,2\r\n");  // a lead byte without its second byte
-    program_run broken = csv({"import", "--encoding", "gbk", "in.csv"});
-    EXPECT_EQ(broken.status, 1);
-    EXPECT_EQ(broken.errors.substr(0, broken.errors.find('\n')), "in.csv:1: field 出版时间: 不是有效的GBK文本");
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--encoding", "gbk"}, std::vector<std::string>{}}) {
+        std::vector<std::string> arguments{"import", "in.csv"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        program_run broken = csv(arguments);
+        EXPECT_EQ(broken.status, 1);
+        EXPECT_EQ(broken.errors.substr(0, broken.errors.find('\n')), "in.csv:1: 出版时间：不是有效的GBK文本");
+    }
     EXPECT_FALSE(file_exists(path("bookinformation")));
 }
 
@@ -417,6 +434,14 @@ TEST_F(csv_tool_test, HelpAndVersionPrintAndSucceed) {
     EXPECT_EQ(version.output, "vandrel-csv (vandrel) " SUITE_VERSION "\n以 MIT 许可证发布。\n");
 }
 
+TEST_F(csv_tool_test, HelpSaysHowFilesAreReadAndWhereExportsGo) {
+    program_run help = csv({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* said : {"文件为 -", "标准输入", "FIFO", "/dev/null", "临时文件会被删除", "只有逗号或空白的行跳过", "超出文件大小限制",
+                             "最多列出20处错误", "由文件判断", "UTF-16", "有效的UTF-8文本不能按 gbk 导入", "必须存在"})
+        EXPECT_NE(help.output.find(said), std::string::npos) << said;
+}
+
 TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
     write("bookinformation", images({record("Old", "A", 1, "P", "T", 1)}));
     const std::string catalogue = data();
@@ -453,13 +478,416 @@ TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
 TEST_F(csv_tool_test, MessagesFollowTheLocalesCharacterSet) {
     write("in.csv", "A,B,x,P,T,1\r\n");
     EXPECT_EQ(csv({"import", "in.csv"}, "LC_ALL=C.UTF-8").errors,
-              utf8(u8"in.csv:1: field 分类号: 不是整数\nin.csv：1行有误；没有导入任何图书。\n"));
+              utf8(u8"in.csv:1: 分类号：不是整数\nin.csv：1行有误；没有导入任何图书。\n"));
     EXPECT_EQ(csv({"import", "in.csv"}, "LC_ALL=C").errors,
-              "in.csv:1: field 分类号: 不是整数\nin.csv：1行有误；没有导入任何图书。\n");
+              "in.csv:1: 分类号：不是整数\nin.csv：1行有误；没有导入任何图书。\n");
     // A file name typed in UTF-8 is shown as typed.
     std::string name = utf8(u8"书单.csv");
     write(name, "A,B,x,P,T,1\r\n");
     EXPECT_EQ(csv({"import", name}, "LC_ALL=C.UTF-8").errors.substr(0, name.size() + 2), name + ":1");
+}
+
+// --- the files people have ---------------------------------------------------------------------------------------
+
+std::string gbk_header() { return "书名,作者,分类号,出版单位,出版时间,价格"; }
+
+// Files as spreadsheets and other tools write them, each with the books it must give or the line it must
+// show among its errors.
+TEST_F(csv_tool_test, FilesAsToolsWriteThemImportOrSayWhatIsWrongInOneLine) {
+    const std::string two_books =
+        images({record("红楼梦", "曹雪芹", 1, "人民文学出版社", "1982年", 59.7), record("A,B", "say\"hi\"", -2, "P", "T", 0.5)});
+    struct fixture_file {
+        const char* made_by;
+        std::string bytes;
+        std::vector<std::string> options;
+        int status;
+        std::string books;   // the data file after a good import
+        std::string output;  // or, for a refused one, a line its errors must hold
+    };
+    const fixture_file files[] = {
+        {"Excel, CSV UTF-8: a byte-order mark, CRLF, formatted rows left empty",
+         "\xEF\xBB\xBF" + header_utf8() + utf8(u8"红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7\r\n") +
+             "\"A,B\",\"say\"\"hi\"\"\",-2,P,T,0.5\r\n,,,,,\r\n,,,,,\r\n",
+         {}, 0, two_books, "已导入2本图书，目录中现有2本；跳过了2个只有逗号或空白的行。\n"},
+        {"Excel on a Chinese Windows: GBK, CRLF, no mark",
+         gbk_header() + "\r\n红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7\r\n\"A,B\",\"say\"\"hi\"\"\",-2,P,T,0.5\r\n", {}, 0,
+         two_books, "已导入2本图书，目录中现有2本。\n"},
+        {"LibreOffice, every text cell quoted, LF",
+         utf8(u8"\"书名\",\"作者\",\"分类号\",\"出版单位\",\"出版时间\",\"价格\"\n\"红楼梦\",\"曹雪芹\",1,\"人民文学出版社\",\"1982年\",59.7\n") +
+             "\"A,B\",\"say\"\"hi\"\"\",-2,\"P\",\"T\",0.5\n",
+         {}, 0, two_books, "已导入2本图书，目录中现有2本。\n"},
+        {"pandas, a gap of missing values and blank lines, no final line end",
+         utf8(u8"书名,作者,分类号,出版单位,出版时间,价格\n红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7\n,,,,,\n\n") +
+             "  ,\t, ,,,\n\"A,B\",\"say\"\"hi\"\"\",-2,P,T,0.5",
+         {}, 0, two_books, "已导入2本图书，目录中现有2本；跳过了2个只有逗号或空白的行。\n"},
+        {"Excel, rows of commas past the last column, after the books",
+         header_utf8() + utf8(u8"红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7\r\n\"A,B\",\"say\"\"hi\"\"\",-2,P,T,0.5\r\n") +
+             ",,,,,,,,\r\n,\r\n",
+         {"--encoding", "utf-8"}, 0, two_books, "已导入2本图书，目录中现有2本；跳过了2个只有逗号或空白的行。\n"},
+        {"a text that holds a semicolon, in rows of commas", "A;B,C,1,P,T,2\r\n", {}, 0,
+         images({record("A;B", "C", 1, "P", "T", 2)}), "已导入1本图书，目录中现有1本。\n"},
+        {"Excel in a locale of semicolons", utf8(u8"书名;作者;分类号;出版单位;出版时间;价格\r\nA;B;1;P;T;2\r\n"), {}, 1, "",
+         "in.csv：第一行只有一项，其中有分号：各项要用逗号分隔，请把文件另存为以逗号分隔的CSV。\n"},
+        {"a tab-separated export", "A\tB\t1\tP\tT\t2\nC\tD\t2\tP\tT\t3\n", {}, 1, "",
+         "in.csv：第一行只有一项，其中有制表符：各项要用逗号分隔，请把文件另存为以逗号分隔的CSV。\n"},
+        {"Excel, Unicode text (UTF-16 little-endian)", std::string("\xFF\xFE" "A\0,\0B\0", 8), {}, 1, "",
+         "in.csv：文件是UTF-16编码的，不能导入；请另存为UTF-8或GBK的CSV。没有导入任何图书。\n"},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0A\0,", 6), {"--encoding", "utf-8"}, 1, "",
+         "in.csv：文件是UTF-16编码的，不能导入；请另存为UTF-8或GBK的CSV。没有导入任何图书。\n"},
+        {"a UTF-8 file imported as GBK", header_utf8() + utf8(u8"三国演义,罗贯中,1,P,T,2\r\n"), {"--encoding", "gbk"}, 1, "",
+         "in.csv：文件是有效的UTF-8文本，按GBK读会成为乱码；请去掉 --encoding gbk。没有导入任何图书。\n"},
+        {"a UTF-8 file with its mark imported as GBK", "\xEF\xBB\xBF" "A,B,1,P,T,2\r\n", {"--encoding", "gbk"}, 1, "",
+         "in.csv：文件是有效的UTF-8文本，按GBK读会成为乱码；请去掉 --encoding gbk。没有导入任何图书。\n"},
+        {"an ASCII file imported as GBK", "A,B,1,P,T,2\r\n", {"--encoding", "gbk"}, 0, images({record("A", "B", 1, "P", "T", 2)}),
+         "已导入1本图书，目录中现有1本。\n"},
+        {"a GBK file whose bytes are valid UTF-8 too is read as UTF-8", "A,\xC4\xA3,1,P,T,2\r\n", {}, 1, "",
+         "in.csv:1: 作者：含有GBK中没有的字符 U+0123\n"},
+    };
+    for (const fixture_file& each : files) {
+        SCOPED_TRACE(each.made_by);
+        scratch_folder empty;
+        write_file_bytes(empty.file("in.csv"), each.bytes);
+        std::vector<std::string> arguments{"import", "in.csv"};
+        arguments.insert(arguments.end(), each.options.begin(), each.options.end());
+        program_run run = run_program(csv_tool, arguments, "", empty.path());
+        EXPECT_EQ(run.status, each.status) << run.errors;
+        if (each.status == 0) {
+            EXPECT_EQ(run.errors, "");
+            EXPECT_EQ(run.output, each.output);
+            EXPECT_EQ(read_file_bytes(empty.file("bookinformation")), each.books);
+        } else {
+            EXPECT_NE(run.errors.find(each.output), std::string::npos) << run.errors;
+            EXPECT_EQ(run.output, "");
+            EXPECT_FALSE(file_exists(empty.file("bookinformation")));
+        }
+    }
+}
+
+// The bytes alone tell the character set: text that is valid UTF-8 is read as UTF-8 (here each title then
+// holds a character GBK lacks), anything else as GBK (here each title is pairs of GBK, stored as they are).
+TEST_F(csv_tool_test, TheCharacterSetIsTheOneTheBytesAreValidIn) {
+    struct bytes_case {
+        std::string title;
+        long utf8_character;  // 0: no UTF-8
+    };
+    const bytes_case cases[] = {
+        {"\xC2\x80", 0x80},                   // the first character of two bytes
+        {"\xE0\xA0\x80", 0x800},              // of three
+        {"\xED\x9F\xBF", 0xD7FF},             // the last before the surrogates
+        {"\xF0\x90\x80\x80", 0x10000},        // the first of four
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF},       // the last there is
+        {"\xC0\x80", 0},                       // overlong in two
+        {"\xE0\x9F\xBF" "A", 0},                // overlong in three
+        {"\xED\xBF\xBF" "A", 0},                // a surrogate
+        {"\xF0\x8F\xBF\xBF", 0},               // overlong in four
+        {"\xF4\x90\xBF\xBF", 0},               // past U+10FFFF
+        {"\xF5\xBF\xBF\xBF", 0},               // no lead byte
+        {"\xE4\xB8", 0},                       // cut short by the comma
+        {"\xBF\xA1", 0},                       // a lone continuation byte
+    };
+    for (const bytes_case& each : cases) {
+        SCOPED_TRACE(each.utf8_character);
+        scratch_folder empty;
+        write_file_bytes(empty.file("in.csv"), each.title + ",B,1,P,T,2\r\n");
+        program_run run = run_program(csv_tool, {"import", "in.csv"}, "", empty.path());
+        if (each.utf8_character != 0) {
+            char message[80];
+            std::snprintf(message, sizeof message, "in.csv:1: 书名：含有GBK中没有的字符 U+%04lX\n", each.utf8_character);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1), message);
+        } else {
+            EXPECT_EQ(run.status, 0) << run.errors;
+            EXPECT_EQ(read_file_bytes(empty.file("bookinformation")), images({record(each.title.c_str(), "B", 1, "P", "T", 2)}));
+        }
+    }
+}
+
+std::string bad_rows(int rows) {
+    std::string text = header_utf8();
+    for (int k = 0; k < rows; ++k) text += "A,B,x,P,T,1\r\n";
+    return text;
+}
+
+TEST_F(csv_tool_test, TwentyProblemsAreListedAndTheRestCounted) {
+    struct cap_case {
+        int problems;
+        int listed;
+        std::string rest;
+    };
+    const cap_case cases[] = {
+        {20, 20, ""},
+        {21, 20, "in.csv：另有1处错误没有列出。\n"},
+        {645, 20, "in.csv：另有625处错误没有列出。\n"},
+    };
+    for (const cap_case& each : cases) {
+        SCOPED_TRACE(each.problems);
+        write("in.csv", bad_rows(each.problems));
+        program_run run = csv({"import", "in.csv"});
+        EXPECT_EQ(run.status, 1);
+        std::string expected;
+        for (int k = 0; k < each.listed; ++k) expected += "in.csv:" + std::to_string(k + 2) + ": 分类号：不是整数\n";
+        expected += each.rest + "in.csv：" + std::to_string(each.problems) + "行有误；没有导入任何图书。\n";
+        EXPECT_EQ(run.errors, expected);
+    }
+}
+
+TEST_F(csv_tool_test, OnlyRowsWhollyEmptyOrBlankAreSkipped) {
+    write("in.csv", header_utf8() + ",,,,,x\r\n \r\n");
+    program_run run = csv({"import", "in.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), "in.csv:2: 书名：不能为空");
+    EXPECT_NE(run.errors.find("in.csv：1行有误"), std::string::npos) << run.errors;
+
+    // Rows of blanks before the header leave it the header.
+    write("in.csv", " , \r\n" + header_utf8() + "A,B,1,P,T,2\r\n");
+    program_run blank_first = csv({"import", "in.csv"});
+    EXPECT_EQ(blank_first.status, 0) << blank_first.errors;
+    EXPECT_EQ(blank_first.output, "已导入1本图书，目录中现有1本；跳过了1个只有逗号或空白的行。\n");
+}
+
+// --- the standard streams and the odd targets ---------------------------------------------------------------------
+
+TEST_F(csv_tool_test, DashIsStandardInputAndOutput) {
+    write("bookinformation", images(fixture()));
+    program_run out = csv({"export", "-"});
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_EQ(out.output, csv({"export"}).output);
+    EXPECT_FALSE(file_exists(path("-")));
+
+    for (const char* name : {"-", "/dev/stdin"}) {
+        SCOPED_TRACE(name);
+        program_run in = run_program(csv_tool, {"import", "--replace", name}, out.output, folder_.path());
+        EXPECT_EQ(in.status, 0) << in.errors;
+        EXPECT_EQ(in.output, "已导入5本图书，目录中现有5本。\n");
+        EXPECT_EQ(live_images(data()), live_images(images(fixture())));
+    }
+    // Standard output by name is a pipe here: written as it stands, with the CSV alone in it.
+    program_run by_name = csv({"export", "/dev/stdout"});
+    EXPECT_EQ(by_name.status, 0) << by_name.errors;
+    EXPECT_EQ(by_name.output, out.output);
+
+    program_run bad = run_program(csv_tool, {"import", "-"}, "A,B,x,P,T,1\n", folder_.path());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.errors, "标准输入:1: 分类号：不是整数\n标准输入：1行有误；没有导入任何图书。\n");
+}
+
+TEST_F(csv_tool_test, AMissingDataFileIsRefusedForExportAsForImport) {
+    program_run run = csv({"export", "--data", "nothing/here", "out.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "vandrel-csv：找不到数据文件 nothing/here；没有导出任何图书。\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_FALSE(file_exists(path("out.csv")));
+    program_run same_folder = csv({"export", "--data=books"});
+    EXPECT_EQ(same_folder.status, 1);
+    EXPECT_EQ(same_folder.output, "");
+    EXPECT_FALSE(file_exists(path("books")));
+}
+
+// What a file is, for the checks that export keeps it so.
+std::filesystem::file_type type_of(const std::string& path) { return std::filesystem::symlink_status(path).type(); }
+
+TEST_F(csv_tool_test, ExportWritesIntoAFifoAsItStandsThroughALinkToo) {
+    write("bookinformation", images(fixture()));
+    const std::string expected = csv({"export"}).output;
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("pipe", path("link"));
+    for (const char* target : {"pipe", "link"}) {
+        SCOPED_TRACE(target);
+        std::string got;
+        std::thread reader([&] { got = read_file_bytes(path("pipe")); });
+        program_run run = csv({"export", target});
+        reader.join();
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(type_of(path("pipe")), std::filesystem::file_type::fifo);
+        EXPECT_EQ(type_of(path("link")), std::filesystem::file_type::symlink);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bookinformation", "link", "pipe"}));  // no temporary file
+}
+
+// Nodes like /dev/null and /dev/full, made in the scratch folder where the system lets the test.
+TEST_F(csv_tool_test, ExportIntoCharacterDevicesKeepsThemDevices) {
+    write("bookinformation", images(fixture()));
+    const std::string null_node = path("null");
+    const std::string full_node = path("full");
+    if (mknod(null_node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(full_node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "making device nodes needs root (CI runs as root): " << std::strerror(errno);
+    struct stat made;
+    ASSERT_EQ(lstat(null_node.c_str(), &made), 0);
+    int probe = open(null_node.c_str(), O_WRONLY);
+    if (probe < 0) GTEST_SKIP() << "the scratch folder's file system allows no devices: " << std::strerror(errno);
+    close(probe);
+    std::filesystem::create_symlink("null", path("to-null"));
+
+    for (const char* target : {"null", "to-null"}) {
+        program_run run = csv({"export", target});
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.output, std::string("已把5本图书写入 ") + target + "。\n");
+    }
+    program_run full = csv({"export", "full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.errors, "full：无法写入：磁盘空间不足。\n");
+    for (const std::string& node : {null_node, full_node}) {
+        struct stat status;
+        ASSERT_EQ(lstat(node.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode)) << node;
+        EXPECT_EQ(status.st_mode, made.st_mode) << node;
+        EXPECT_EQ(status.st_rdev, node == null_node ? makedev(1, 3) : makedev(1, 7));
+    }
+    EXPECT_EQ(type_of(path("to-null")), std::filesystem::file_type::symlink);
+}
+
+TEST_F(csv_tool_test, ExportRefusesAFolderAndWhatElseIsNoFileInOneLine) {
+    write("bookinformation", images(fixture()));
+    std::filesystem::create_directory(path("folder"));
+    std::filesystem::create_directory_symlink("folder", path("to-folder"));
+    for (const char* target : {"folder", "to-folder"}) {
+        SCOPED_TRACE(target);
+        program_run run = csv({"export", target});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, std::string(target) + "：无法写入：不是普通文件、FIFO或字符设备，不会写入。\n");
+        EXPECT_EQ(run.output, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
+    EXPECT_EQ(type_of(path("to-folder")), std::filesystem::file_type::symlink);
+
+    // A regular file through a link: the target is replaced, the link kept.
+    write("real.csv", "old");
+    std::filesystem::create_symlink("real.csv", path("to-real"));
+    EXPECT_EQ(csv({"export", "to-real"}).status, 0);
+    EXPECT_EQ(read_file_bytes(path("real.csv")), csv({"export"}).output);
+    EXPECT_EQ(type_of(path("to-real")), std::filesystem::file_type::symlink);
+}
+
+// The tool run through bash with a signal's default action restored, as a shell user would have it.
+program_run shell(const std::string& script, const std::string& folder) {
+    return run_program("/bin/bash", {"-c", script}, "", folder);
+}
+
+// The tool traced by strace with `actions`; a sanitized build's leak check cannot run under a tracer.
+std::string traced_tool(const std::string& actions) {
+    return "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=fsync -e " + actions + " " + csv_tool;
+}
+
+std::string many_books() {
+    std::vector<stored_record> books;
+    for (int k = 0; k < 999; ++k)
+        books.push_back(record("十个汉字的书名正好满", "作者名字很长的人", k, "人民文学出版社出版", "二零零一年五月", 1.25));
+    return images(books);
+}
+
+TEST_F(csv_tool_test, AFileSizeLimitOrAReaderThatLeavesGivesALineNotASignalDeath) {
+    write("bookinformation", many_books());
+    const std::string tool = "env --default-signal=XFSZ,PIPE " + csv_tool;
+    program_run limited = shell("ulimit -f 4; " + tool + " export > big.csv", folder_.path());
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.errors, "vandrel-csv：无法把CSV写到标准输出：文件超出大小限制。\n");
+
+    program_run named = shell("ulimit -f 4; " + tool + " export named.csv", folder_.path());
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.errors, "named.csv：无法写入：文件超出大小限制。\n");
+    EXPECT_FALSE(file_exists(path("named.csv")));
+
+    // More than a pipe holds, to a reader that takes one byte and goes.
+    program_run early = shell(tool + " export 2>errors | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}", folder_.path());
+    EXPECT_EQ(early.output, "1\n");
+    EXPECT_EQ(read_file_bytes(path("errors")), "vandrel-csv：无法把CSV写到标准输出：无法写入。\n");
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(csv_tool_test, AnExportRemovesWhatKilledExportsOfItsTargetLeftAndNothingElse) {
+    write("bookinformation", images(fixture()));
+    // Leftovers of killed saves, and names that are not theirs or files that are not.
+    for (const char* leftover : {"out.csv.save-a1B2c3", "out.csv.save-ZZZZZZ"}) write(leftover, "partial");
+    for (const char* kept : {"out.csv.save-abcde", "out.csv.save-abcdefg", "out.csv.save-ab.def", "other.csv.save-a1B2c3",
+                             "out.csvx.save-a1B2c3"})
+        write(kept, "not ours");
+    std::filesystem::create_directory(path("out.csv.save-folder"));
+    std::filesystem::create_symlink("in.csv", path("out.csv.save-link12"));
+    // Another user's file of that naming (where the test may give it away).
+    write("out.csv.save-user99", "someone else's");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path("out.csv.save-user99").c_str(), 65534, 65534), 0);
+    }
+    // A save still writing holds its file.
+    write("out.csv.save-live12", "being written");
+    int live = open(path("out.csv.save-live12").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+    program_run run = csv({"export", "out.csv"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    close(live);
+    std::vector<std::string> kept{"bookinformation", "other.csv.save-a1B2c3", "out.csv", "out.csv.save-ab.def",
+                                  "out.csv.save-abcde", "out.csv.save-abcdefg", "out.csv.save-folder",
+                                  "out.csv.save-link12", "out.csv.save-live12", "out.csv.save-user99", "out.csvx.save-a1B2c3"};
+    if (geteuid() != 0) kept.erase(std::find(kept.begin(), kept.end(), "out.csv.save-user99"));  // it was the user's own
+    EXPECT_EQ(names_in(folder_.path()), kept);
+    EXPECT_EQ(read_file_bytes(path("out.csv.save-live12")), "being written");
+}
+
+// Each export is killed in the middle of its save, as it flushes its temporary file (strace stops it there).
+TEST_F(csv_tool_test, AfterKilledExportsAndOneWholeOneNoTemporaryFileIsLeft) {
+    write("bookinformation", many_books());
+    const std::string expected = csv({"export"}).output;
+    write("out.csv", "the last whole export");
+    std::string previous;
+    for (int k = 0; k < 3; ++k) {
+        program_run killed = shell(traced_tool("inject=fsync:signal=KILL") + " export out.csv", folder_.path());
+        if (killed.status == 127 || killed.errors.find("ptrace") != std::string::npos)
+            GTEST_SKIP() << "strace cannot stop the export here: " << killed.errors;
+        EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.errors;
+        // The killed export's own temporary file is left; the one before it, the next export removed.
+        std::vector<std::string> left = names_in(folder_.path());
+        ASSERT_EQ(left.size(), 3u);
+        EXPECT_EQ(left[2].rfind("out.csv.save-", 0), 0u) << left[2];
+        EXPECT_NE(left[2], previous);
+        previous = left[2];
+        EXPECT_EQ(read_file_bytes(path("out.csv")), "the last whole export");
+    }
+
+    program_run whole = csv({"export", "out.csv"});
+    EXPECT_EQ(whole.status, 0) << whole.errors;
+    EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"bookinformation", "out.csv"}));
+    EXPECT_EQ(read_file_bytes(path("out.csv")), expected);
+}
+
+// One export held in the middle of its save (strace delays its flush) while a second one runs: the second
+// leaves the first's temporary file alone, and both end whole.
+TEST_F(csv_tool_test, AnExportInTheMiddleOfItsSaveKeepsItsTemporaryFileFromAnother) {
+    write("bookinformation", many_books());
+    const std::string expected = csv({"export"}).output;
+    program_run held;
+    std::thread first([&] {
+        held = shell(traced_tool("inject=fsync:delay_enter=2000000") + " export out.csv", folder_.path());
+    });
+    std::string temporary;
+    for (int k = 0; k < 500 && temporary.empty(); ++k) {
+        for (const std::string& name : names_in(folder_.path()))
+            if (name.rfind("out.csv.save-", 0) == 0) temporary = name;
+        if (temporary.empty()) usleep(10000);
+    }
+    if (temporary.empty()) {
+        first.join();
+        GTEST_SKIP() << "strace cannot hold the export here: " << held.errors;
+    }
+    program_run second = csv({"export", "out.csv"});
+    EXPECT_EQ(second.status, 0) << second.errors;
+    EXPECT_TRUE(file_exists(path(temporary))) << "the second export removed the first one's temporary file";
+    first.join();
+    EXPECT_EQ(held.status, 0) << held.errors;
+    EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"bookinformation", "out.csv"}));
+    EXPECT_EQ(read_file_bytes(path("out.csv")), expected);
 }
 
 }  // namespace
