@@ -220,28 +220,27 @@ TEST_F(csv_tool_test, EachBadRowIsNamedWithItsFieldAndReasonAndNothingIsWritten)
         std::string message;
     };
     const bad_row rows[] = {
-        {"A,B,1,P,T", "in.csv:3: field 价格: 缺少这一项（这一行只有5项，应有6项）"},
-        {"A,B,1,P,T,2,extra", "in.csv:3: field 第7项: 多余（这一行有7项，应有6项）"},
-        {",B,1,P,T,2", "in.csv:3: field 书名: 不能为空"},
-        {"A,\"\",1,P,T,2", "in.csv:3: field 作者: 不能为空"},
-        {"Two words,B,1,P,T,2", "in.csv:3: field 书名: 含有空白，每项只能是一个词"},
-        {"A,B,1,\"tab\there\",T,2", "in.csv:3: field 出版单位: 含有空白，每项只能是一个词"},
-        {"A,B,1,P,\"a\nb\",2", "in.csv:3: field 出版时间: 含有空白，每项只能是一个词"},
-        {"A,B,1,P,T\x01,2", "in.csv:3: field 出版时间: 含有控制字符"},
-        {utf8(u8"十一个汉字的书名超长了,B,1,P,T,2"), "in.csv:3: field 书名: GBK编码后有22字节，最多21字节"},
-        {"A,0123456789012345678901,1,P,T,2", "in.csv:3: field 作者: GBK编码后有22字节，最多21字节"},
-        {utf8(u8"Emoji😀,B,1,P,T,2"), "in.csv:3: field 书名: 含有GBK中没有的字符 U+1F600"},
-        {"A,\xC3\x28,1,P,T,2", "in.csv:3: field 作者: 不是有效的UTF-8文本（GBK的文件请加 --encoding gbk）"},
-        {"A,B,1.5,P,T,2", "in.csv:3: field 分类号: 不是整数"},
-        {"A,B,12abc,P,T,2", "in.csv:3: field 分类号: 不是整数"},
-        {"A,B, 1,P,T,2", "in.csv:3: field 分类号: 不是整数"},
-        {"A,B,2147483648,P,T,2", "in.csv:3: field 分类号: 超出32位整数的范围（-2147483648 到 2147483647）"},
-        {"A,B,-2147483649,P,T,2", "in.csv:3: field 分类号: 超出32位整数的范围（-2147483648 到 2147483647）"},
-        {"A,B,1,P,T,", "in.csv:3: field 价格: 不能为空"},
-        {utf8(u8"A,B,1,P,T,12元"), "in.csv:3: field 价格: 不是数"},
-        {"A,B,1,P,T,inf", "in.csv:3: field 价格: 不是有限的数"},
-        {"A,B,1,P,T,nan", "in.csv:3: field 价格: 不是有限的数"},
-        {"A,B,1,P,T,1e400", "in.csv:3: field 价格: 超出能表示的范围"},
+        {"A,B,1,P,T", "in.csv:3: 价格：缺少这一项（这一行只有5项，应有6项）"},
+        {"A,B,1,P,T,2,extra", "in.csv:3: 第7项：多余（这一行有7项，应有6项）"},
+        {",B,1,P,T,2", "in.csv:3: 书名：不能为空"},
+        {"A,\"\",1,P,T,2", "in.csv:3: 作者：不能为空"},
+        {"Two words,B,1,P,T,2", "in.csv:3: 书名：含有空白，每项只能是一个词"},
+        {"A,B,1,\"tab\there\",T,2", "in.csv:3: 出版单位：含有空白，每项只能是一个词"},
+        {"A,B,1,P,\"a\nb\",2", "in.csv:3: 出版时间：含有空白，每项只能是一个词"},
+        {"A,B,1,P,T\x01,2", "in.csv:3: 出版时间：含有控制字符"},
+        {utf8(u8"十一个汉字的书名超长了,B,1,P,T,2"), "in.csv:3: 书名：GBK编码后有22字节，最多21字节"},
+        {"A,0123456789012345678901,1,P,T,2", "in.csv:3: 作者：GBK编码后有22字节，最多21字节"},
+        {utf8(u8"Emoji😀,B,1,P,T,2"), "in.csv:3: 书名：含有GBK中没有的字符 U+1F600"},
+        {"A,B,1.5,P,T,2", "in.csv:3: 分类号：不是整数"},
+        {"A,B,12abc,P,T,2", "in.csv:3: 分类号：不是整数"},
+        {"A,B, 1,P,T,2", "in.csv:3: 分类号：不是整数"},
+        {"A,B,2147483648,P,T,2", "in.csv:3: 分类号：超出32位整数的范围（-2147483648 到 2147483647）"},
+        {"A,B,-2147483649,P,T,2", "in.csv:3: 分类号：超出32位整数的范围（-2147483648 到 2147483647）"},
+        {"A,B,1,P,T,", "in.csv:3: 价格：不能为空"},
+        {utf8(u8"A,B,1,P,T,12元"), "in.csv:3: 价格：不是数"},
+        {"A,B,1,P,T,inf", "in.csv:3: 价格：不是有限的数"},
+        {"A,B,1,P,T,nan", "in.csv:3: 价格：不是有限的数"},
+        {"A,B,1,P,T,1e400", "in.csv:3: 价格：超出能表示的范围"},
         {"A,B\"x,1,P,T,2", "in.csv:3: 引号不成对或位置不对，无法读下去"},
         {"A,\"B,1,P,T,2", "in.csv:3: 引号不成对或位置不对，无法读下去"},
     };
@@ -269,27 +268,35 @@ TEST_F(csv_tool_test, EveryBadRowIsListedInLineOrderNotJustTheFirst) {
     program_run run = csv({"import", "in.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors,
-              "in.csv:3: field 分类号: 不是整数\n"
-              "in.csv:4: field 书名: 含有空白，每项只能是一个词\n"
-              "in.csv:4: field 价格: 不是数\n"
-              "in.csv:8: field 分类号: 缺少这一项（这一行只有2项，应有6项）\n"
-              "in.csv:8: field 出版单位: 缺少这一项（这一行只有2项，应有6项）\n"
-              "in.csv:8: field 出版时间: 缺少这一项（这一行只有2项，应有6项）\n"
-              "in.csv:8: field 价格: 缺少这一项（这一行只有2项，应有6项）\n"
+              "in.csv:3: 分类号：不是整数\n"
+              "in.csv:4: 书名：含有空白，每项只能是一个词\n"
+              "in.csv:4: 价格：不是数\n"
+              "in.csv:8: 分类号：缺少这一项（这一行只有2项，应有6项）\n"
+              "in.csv:8: 出版单位：缺少这一项（这一行只有2项，应有6项）\n"
+              "in.csv:8: 出版时间：缺少这一项（这一行只有2项，应有6项）\n"
+              "in.csv:8: 价格：缺少这一项（这一行只有2项，应有6项）\n"
               "in.csv：3行有误；没有导入任何图书。\n");
     EXPECT_FALSE(file_exists(path("bookinformation")));
 }
 
-TEST_F(csv_tool_test, GbkBytesReadAsUtf8AreRefusedAndUtf8ReadAsGbkDoesNotMatchTheHeader) {
+TEST_F(csv_tool_test, GbkBytesForcedToBeReadAsUtf8AreRefusedAndBrokenGbkIsNamed) {
     write("in.csv", "红楼梦,曹雪芹,1,人民,1982年,59.7\r\n");
-    program_run as_utf8 = csv({"import", "in.csv"});
+    program_run as_utf8 = csv({"import", "--encoding", "utf-8", "in.csv"});
     EXPECT_EQ(as_utf8.status, 1);
-    EXPECT_NE(as_utf8.errors.find("in.csv:1: field 书名: 不是有效的UTF-8文本"), std::string::npos) << as_utf8.errors;
+    EXPECT_NE(as_utf8.errors.find("in.csv:1: 书名：不是有效的UTF-8文本"), std::string::npos) << as_utf8.errors;
+    write("in.csv", header_utf8() + "Good,G,1,P,T,1\r\nA,\xC3\x28,1,P,T,2\r\n");
+    program_run broken_utf8 = csv({"import", "--encoding=utf-8", "in.csv"});
+    EXPECT_EQ(broken_utf8.status, 1);
+    EXPECT_EQ(broken_utf8.errors, "in.csv:3: 作者：不是有效的UTF-8文本\nin.csv：1行有误；没有导入任何图书。\n");
 
     write("in.csv", "A,B,1,P,\x81\x20,2\r\n");  // a lead byte without its second byte
-    program_run broken = csv({"import", "--encoding", "gbk", "in.csv"});
-    EXPECT_EQ(broken.status, 1);
-    EXPECT_EQ(broken.errors.substr(0, broken.errors.find('\n')), "in.csv:1: field 出版时间: 不是有效的GBK文本");
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--encoding", "gbk"}, std::vector<std::string>{}}) {
+        std::vector<std::string> arguments{"import", "in.csv"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        program_run broken = csv(arguments);
+        EXPECT_EQ(broken.status, 1);
+        EXPECT_EQ(broken.errors.substr(0, broken.errors.find('\n')), "in.csv:1: 出版时间：不是有效的GBK文本");
+    }
     EXPECT_FALSE(file_exists(path("bookinformation")));
 }
 
@@ -453,9 +460,9 @@ TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
 TEST_F(csv_tool_test, MessagesFollowTheLocalesCharacterSet) {
     write("in.csv", "A,B,x,P,T,1\r\n");
     EXPECT_EQ(csv({"import", "in.csv"}, "LC_ALL=C.UTF-8").errors,
-              utf8(u8"in.csv:1: field 分类号: 不是整数\nin.csv：1行有误；没有导入任何图书。\n"));
+              utf8(u8"in.csv:1: 分类号：不是整数\nin.csv：1行有误；没有导入任何图书。\n"));
     EXPECT_EQ(csv({"import", "in.csv"}, "LC_ALL=C").errors,
-              "in.csv:1: field 分类号: 不是整数\nin.csv：1行有误；没有导入任何图书。\n");
+              "in.csv:1: 分类号：不是整数\nin.csv：1行有误；没有导入任何图书。\n");
     // A file name typed in UTF-8 is shown as typed.
     std::string name = utf8(u8"书单.csv");
     write(name, "A,B,x,P,T,1\r\n");

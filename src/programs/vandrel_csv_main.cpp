@@ -21,12 +21,19 @@ const char usage_text[] =
     "      vandrel-csv import [选项] 文件\n"
     "把图书目录写成CSV文件，或把CSV文件中的图书加入目录。在存放 bookinformation 的文件夹中运行。\n"
     "\n"
-    "  export [文件]      把目录中的图书按顺序写成CSV（第一行为表头），写到文件或标准输出\n"
-    "  import 文件        检查文件中的每一行，全部无误才把图书加在现有图书之后并保存\n"
+    "  export [文件]      把目录中的图书按顺序写成CSV（第一行为表头），写到文件或标准输出；\n"
+    "                     普通文件整个换成新的，FIFO、管道和字符设备（如 /dev/null）照原样写入，\n"
+    "                     文件夹等其他文件不写；上次被中断的导出留下的临时文件会被删除\n"
+    "  import 文件        检查文件中的每一行，全部无误才把图书加在现有图书之后并保存；\n"
+    "                     只有逗号或空白的行跳过不算，报告最多列出20处错误\n"
+    "  文件为 -           表示标准输入（import）或标准输出（export）\n"
     "\n"
     "选项：\n"
-    "  --data 文件        使用这个数据文件，而不是当前文件夹中的 bookinformation\n"
-    "  --encoding 字符集  CSV的字符集：utf-8（默认）或 gbk\n"
+    "  --data 文件        使用这个数据文件，而不是当前文件夹中的 bookinformation；\n"
+    "                     导出时这个文件必须存在\n"
+    "  --encoding 字符集  CSV的字符集：utf-8 或 gbk。导出默认 utf-8；导入默认由文件判断：\n"
+    "                     有UTF-8字节顺序标记或是有效的UTF-8文本按 utf-8 读，否则按 gbk 读；\n"
+    "                     UTF-16 的文件不能导入；有效的UTF-8文本不能按 gbk 导入\n"
     "  --bom              导出时在开头写UTF-8字节顺序标记\n"
     "  --replace          导入的图书取代目录中原有的全部图书\n"
     "  --help             显示本说明\n"
@@ -47,6 +54,7 @@ struct options {
     const char* file = nullptr;       // export: where to (none: standard output); import: what
     const char* data_file = nullptr;  // none: the data file of the current folder
     csv_encoding encoding = csv_encoding::utf8;
+    bool encoding_given = false;  // import: otherwise the file's bytes tell
     bool byte_order_mark = false;
     bool replace = false;
 };
@@ -108,6 +116,7 @@ options read_command_line(int argc, char** argv) {
             if (same_word(value, "utf-8") || same_word(value, "utf8")) chosen.encoding = csv_encoding::utf8;
             else if (same_word(value, "gbk")) chosen.encoding = csv_encoding::gbk;
             else usage_error("不认识的字符集 %s：只能是 utf-8 或 gbk", value);
+            chosen.encoding_given = true;
         } else if (!only_names && std::strcmp(argument, "--bom") == 0) {
             chosen.byte_order_mark = true;
         } else if (!only_names && std::strcmp(argument, "--replace") == 0) {
@@ -134,8 +143,23 @@ options read_command_line(int argc, char** argv) {
     return chosen;
 }
 
+// "-" names standard input or output, as for other console tools.
+bool is_standard_stream(const char* file) { return file == nullptr || std::strcmp(file, "-") == 0; }
+
+constexpr const char standard_input_name[] = "标准输入";
+
+// Why a CSV or the data file could not be written, in words that name neither.
 const char* write_failure_text(file_error error) {
-    return error == file_error::other ? "无法写入" : file_write_reason(error);
+    switch (error) {
+    case file_error::not_regular: return "不是普通文件、FIFO或字符设备，不会写入";
+    case file_error::dangling_link: return file_read_reason(error);
+    case file_error::none:
+    case file_error::no_permission:
+    case file_error::disk_full:
+    case file_error::too_large:
+    case file_error::missing_folder: return file_write_reason(error);
+    default: return "无法写入";
+    }
 }
 
 char shown_data_file[4096];
@@ -170,19 +194,24 @@ void lock_or_finish() {
 
 [[noreturn]] void export_books(const options& chosen) {
     // Saves replace the data file whole, so a read beside a running program sees one save or the next.
+    // A data file named on the command line must be there: a mistyped name is no empty catalogue.
+    if (chosen.data_file != nullptr && read_whole_file(data_file_path(), {}).error == file_error::missing) {
+        err_printf("vandrel-csv：找不到数据文件 %s；没有导出任何图书。", shown(data_file_path(), shown_data_file));
+        finish(status_refused);
+    }
     load_or_finish();
     csv_text text = export_csv(chosen.encoding, chosen.byte_order_mark);
     if (text.replaced_texts > 0)
         err_printf("vandrel-csv：有%d项文字含有不是GBK的字节，这些字节写成了“?”。", text.replaced_texts);
-    if (chosen.file == nullptr) {
+    if (is_standard_stream(chosen.file)) {
         file_error error = write_standard_output(text.bytes);
         if (error != file_error::none) {
-            err_printf("vandrel-csv：无法写出CSV：%s。", write_failure_text(error));
+            err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(error));
             finish(status_refused);
         }
         finish(status_done);
     }
-    file_error error = replace_whole_file(chosen.file, text.bytes);
+    file_error error = write_whole_output(chosen.file, text.bytes);
     if (error != file_error::none) {
         err_printf("%s：无法写入：%s。", file_shown(chosen.file), write_failure_text(error));
         finish(status_refused);
@@ -196,8 +225,12 @@ void lock_or_finish() {
 // No list of at most 999 books comes near this size; a file past it is refused unread.
 unsigned char import_text[8 * 1024 * 1024];
 
+// At most this many problems are listed; the rest are counted.
+constexpr int most_problems_listed = 20;
+
 struct report_context {
     const char* file;
+    int problems = 0;
 };
 
 // What is wrong, as a format for the problem's one number: its detail, or the character for not_in_gbk.
@@ -206,7 +239,7 @@ const char* fault_format(csv_fault fault) {
     case csv_fault::missing_field: return "缺少这一项（这一行只有%lu项，应有6项）";
     case csv_fault::extra_fields: return "多余（这一行有%lu项，应有6项）";
     case csv_fault::empty: return "不能为空";
-    case csv_fault::invalid_utf8: return "不是有效的UTF-8文本（GBK的文件请加 --encoding gbk）";
+    case csv_fault::invalid_utf8: return "不是有效的UTF-8文本";
     case csv_fault::invalid_gbk: return "不是有效的GBK文本";
     case csv_fault::not_in_gbk: return "含有GBK中没有的字符 U+%04lX";
     case csv_fault::blank: return "含有空白，每项只能是一个词";
@@ -224,7 +257,9 @@ const char* fault_format(csv_fault fault) {
 }
 
 void report_problem(const csv_problem& problem, void* context) {
-    const char* file = static_cast<report_context*>(context)->file;
+    auto* report = static_cast<report_context*>(context);
+    if (++report->problems > most_problems_listed) return;
+    const char* file = report->file;
     char text[256];
     unsigned long number = problem.fault == csv_fault::not_in_gbk ? static_cast<unsigned long>(problem.character)
                                                                    : static_cast<unsigned long>(problem.detail);
@@ -233,15 +268,32 @@ void report_problem(const csv_problem& problem, void* context) {
         err_printf("%s:%d: %s", file, problem.line, text);
     } else if (problem.field < csv_fields) {
         std::string_view name = csv_field_names[static_cast<std::size_t>(problem.field)];
-        err_printf("%s:%d: field %.*s: %s", file, problem.line, static_cast<int>(name.size()), name.data(), text);
+        err_printf("%s:%d: %.*s：%s", file, problem.line, static_cast<int>(name.size()), name.data(), text);
     } else {
-        err_printf("%s:%d: field 第%d项: %s", file, problem.line, problem.field + 1, text);
+        err_printf("%s:%d: 第%d项：%s", file, problem.line, problem.field + 1, text);
     }
 }
 
+// The character set to read the file in: the one asked for, or the one its bytes tell; one line and status 1
+// for a file that cannot be read as text of either.
+csv_encoding encoding_or_finish(const options& chosen, std::span<const unsigned char> text, const char* file) {
+    csv_charset charset = csv_charset_of(text);
+    if (charset == csv_charset::utf16) {
+        err_printf("%s：文件是UTF-16编码的，不能导入；请另存为UTF-8或GBK的CSV。没有导入任何图书。", file);
+        finish(status_refused);
+    }
+    if (!chosen.encoding_given) return charset == csv_charset::gbk ? csv_encoding::gbk : csv_encoding::utf8;
+    if (chosen.encoding == csv_encoding::gbk && charset == csv_charset::utf8) {
+        err_printf("%s：文件是有效的UTF-8文本，按GBK读会成为乱码；请去掉 --encoding gbk。没有导入任何图书。", file);
+        finish(status_refused);
+    }
+    return chosen.encoding;
+}
+
 [[noreturn]] void import_books(const options& chosen) {
-    const char* file = file_shown(chosen.file);
-    whole_file_read read = read_whole_file(chosen.file, import_text);
+    bool from_standard_input = is_standard_stream(chosen.file);
+    const char* file = from_standard_input ? standard_input_name : file_shown(chosen.file);
+    whole_file_read read = read_whole_input(from_standard_input ? nullptr : chosen.file, import_text);
     if (read.error == file_error::missing) {
         err_printf("vandrel-csv：找不到文件 %s", file);
         finish(status_usage);
@@ -256,9 +308,15 @@ void report_problem(const csv_problem& problem, void* context) {
         finish(status_usage);
     }
 
+    std::span<const unsigned char> text(import_text, read.size);
+    csv_encoding encoding = encoding_or_finish(chosen, text, file);
     report_context context{file};
-    csv_check check = check_csv(std::span<const unsigned char>(import_text, read.size),
-                                chosen.encoding, report_problem, &context);
+    csv_check check = check_csv(text, encoding, report_problem, &context);
+    if (context.problems > most_problems_listed)
+        err_printf("%s：另有%d处错误没有列出。", file, context.problems - most_problems_listed);
+    if (check.other_separator != 0)
+        err_printf("%s：第一行只有一项，其中有%s：各项要用逗号分隔，请把文件另存为以逗号分隔的CSV。", file,
+                   check.other_separator == ';' ? "分号" : "制表符");
     if (!check.passed()) {
         if (check.stopped) err_printf("%s：文件没有读完；没有导入任何图书。", file);
         else err_printf("%s：%d行有误；没有导入任何图书。", file, check.bad_rows);
@@ -280,7 +338,11 @@ void report_problem(const csv_problem& problem, void* context) {
         err_printf("vandrel-csv：保存失败：%s；数据文件没有改变。", write_failure_text(error));
         finish(status_refused);
     }
-    out_printf("已导入%d本图书，目录中现有%d本。\n", check.rows, count);
+    if (check.skipped_rows > 0)
+        out_printf("已导入%d本图书，目录中现有%d本；跳过了%d个只有逗号或空白的行。\n", check.rows, count,
+                   check.skipped_rows);
+    else
+        out_printf("已导入%d本图书，目录中现有%d本。\n", check.rows, count);
     finish(status_done);
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -116,6 +117,8 @@ struct import_state {
     int fields = 0;
     int row_line = 0;
     bool looks_like_header = true;
+    bool all_blank = true;
+    char separator_seen = 0;
     book_information book{};
     csv_problem problems[csv_fields + 1];
     int problem_count = 0;
@@ -131,11 +134,11 @@ struct import_state {
         report(csv_problem{line, -1, fault, detail, 0}, context);
     }
 
-    // The field as GBK in field_gbk; false after noting why it is no text.
+    // The field as GBK in field_gbk; false after noting why it is no text (when `index` names a field).
     bool to_gbk(std::string_view field, int index, std::size_t& size) {
         if (encoding == csv_encoding::gbk) {
             if (!is_gbk_text(field)) {
-                problem(index, csv_fault::invalid_gbk);
+                if (index >= 0) problem(index, csv_fault::invalid_gbk);
                 return false;
             }
             std::memcpy(field_gbk, field.data(), field.size());
@@ -144,11 +147,11 @@ struct import_state {
         }
         text_conversion converted = gbk_from_utf8(field, field_gbk);
         if (converted.fault == charset_fault::unrepresentable) {
-            problem(index, csv_fault::not_in_gbk, 0, converted.character);
+            if (index >= 0) problem(index, csv_fault::not_in_gbk, 0, converted.character);
             return false;
         }
         if (converted.fault != charset_fault::none) {
-            problem(index, csv_fault::invalid_utf8);
+            if (index >= 0) problem(index, csv_fault::invalid_utf8);
             return false;
         }
         size = converted.size;
@@ -207,18 +210,31 @@ struct import_state {
             book.price = value;
     }
 
+    static bool is_blank_field(std::string_view field) {
+        return field.find_first_not_of(" \t") == std::string_view::npos;
+    }
+
     void on_field(std::string_view field, int line) {
         int index = fields++;
-        if (index == 0) row_line = line;
+        if (index == 0) {
+            row_line = line;
+            all_blank = true;
+            separator_seen = field.find(';') != std::string_view::npos   ? ';'
+                             : field.find('\t') != std::string_view::npos ? '\t'
+                                                                          : 0;
+        }
+        if (!is_blank_field(field)) all_blank = false;
         if (index >= csv_fields) {
             looks_like_header = false;
             return;
         }
+        // Numbers are ASCII in either character set: a field that is no number is that, whatever it holds.
+        bool number = index == 2 || index == 5;
         std::size_t size = 0;
-        bool text = to_gbk(field, index, size);
+        bool text = to_gbk(field, number ? -1 : index, size);
         std::string_view gbk(field_gbk, text ? size : 0);
         if (!text || gbk != csv_field_names[static_cast<std::size_t>(index)]) looks_like_header = false;
-        if (!text) return;
+        if (!text && !number) return;
         if (field.empty()) {
             problem(index, csv_fault::empty);
             return;
@@ -226,16 +242,22 @@ struct import_state {
         switch (index) {
         case 0: text_field(gbk, index, book.book_name); break;
         case 1: text_field(gbk, index, book.book_author); break;
-        case 2: class_number_field(gbk, index); break;
+        case 2: class_number_field(field, index); break;
         case 3: text_field(gbk, index, book.Press); break;
         case 4: text_field(gbk, index, book.time_publish); break;
-        default: price_field(gbk, index); break;
+        default: price_field(field, index); break;
         }
     }
 
     void on_row_end() {
         if (fields == 0) return;  // a blank line
+        if (all_blank) {  // what a spreadsheet leaves of rows formatted but empty
+            ++result.skipped_rows;
+            reset_row();
+            return;
+        }
         bool header = first_row && looks_like_header && fields == csv_fields;
+        if (first_row && fields == 1) result.other_separator = separator_seen;
         first_row = false;
         if (fields > csv_fields) problem(csv_fields, csv_fault::extra_fields, fields);
         for (int missing = fields; missing < csv_fields; ++missing) problem(missing, csv_fault::missing_field, fields);
@@ -249,6 +271,10 @@ struct import_state {
                 kept_books[kept_count++] = book;
             }
         }
+        reset_row();
+    }
+
+    void reset_row() {
         fields = 0;
         looks_like_header = true;
         book = book_information{};
@@ -308,6 +334,42 @@ csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, 
     last_rows = state.result.rows;
     last_passed = state.result.passed();
     return state.result;
+}
+
+namespace {
+
+// The length of the UTF-8 character at `at`, or 0 when the bytes there are none (a stray continuation
+// byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF).
+std::size_t utf8_character_size(std::span<const unsigned char> text, std::size_t at) {
+    unsigned char lead = text[at];
+    std::size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (size == 0 || at + size > text.size()) return 0;
+    for (std::size_t k = 1; k < size; ++k)
+        if ((text[at + k] & 0xC0) != 0x80) return 0;
+    unsigned char second = size > 1 ? text[at + 1] : 0;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return size;
+}
+
+}  // namespace
+
+csv_charset csv_charset_of(std::span<const unsigned char> text) {
+    auto starts_with = [&](std::initializer_list<unsigned char> mark) {
+        return text.size() >= mark.size() && std::equal(mark.begin(), mark.end(), text.begin());
+    };
+    if (starts_with({0xFF, 0xFE}) || starts_with({0xFE, 0xFF})) return csv_charset::utf16;
+    if (starts_with({0xEF, 0xBB, 0xBF})) return csv_charset::utf8;
+    bool past_ascii = false;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t size = utf8_character_size(text, at);
+        if (size == 0) return csv_charset::gbk;
+        past_ascii = past_ascii || size > 1;
+        at += size;
+    }
+    return past_ascii ? csv_charset::utf8 : csv_charset::ascii;
 }
 
 std::span<const book_information> checked_books() {

@@ -64,14 +64,27 @@ using csv_problem_report = void (*)(const csv_problem& problem, void* context);
 struct csv_check {
     int rows = 0;       // book rows, the header aside
     int bad_rows = 0;
+    int skipped_rows = 0;  // rows of only empty or blank fields, as spreadsheets leave them
+    // ';' or '\t' when the first row is one field that holds it: the file is likely separated by that.
+    char other_separator = 0;
     bool stopped = false;  // the text could not be read to its end; the last problem says where
     bool passed() const { return bad_rows == 0 && !stopped; }
 };
 
+// What the bytes of a CSV file say of their character set.
+enum class csv_charset {
+    ascii,   // no byte past 0x7F: either reads it alike
+    utf8,    // a UTF-8 byte-order mark, or valid UTF-8 with characters past ASCII
+    gbk,     // anything else
+    utf16,   // a UTF-16 byte-order mark, either way round
+};
+csv_charset csv_charset_of(std::span<const unsigned char> text);
+
 // Reads every row of a CSV text and checks each field: texts non-empty, without blanks or control
 // characters, at most 21 bytes in GBK; the class number a 32-bit integer; the price a finite number.
 // Each fault goes to `report` as it is found, in line order. A first row that names the fields is taken as
-// the header and skipped; blank lines are skipped too. UTF-8 text may begin with a byte-order mark. The
+// the header and skipped; blank lines and rows whose fields are all empty or blank are skipped too. A class
+// number or a price that is none is not_integer or not_number whatever characters it holds. UTF-8 text may begin with a byte-order mark. The
 // books of rows without fault are kept, in file order, for take_checked_books (at most as many as the
 // table holds; the rest are checked and counted all the same).
 csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, csv_problem_report report,

@@ -32,6 +32,11 @@ struct whole_file_read {
 // Never waits on a FIFO or a device; only a regular file is read.
 whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffer);
 
+// Reads a CSV or other input whole into `buffer`, from standard input when `path` is null. A regular file is
+// read as read_whole_file reads it; a FIFO, a pipe or a character device is read until it ends (waiting
+// for it, as the user asked for it by name); a folder or anything else is not_regular.
+whole_file_read read_whole_input(const char* path, std::span<unsigned char> buffer);
+
 // Makes `bytes` the whole content of the file. The old content stays until the new one is whole on disk:
 // the bytes go to a temporary file of this save's own beside it ("<name>.save-" and six characters,
 // created exclusively), which takes the old file's mode and owner, is flushed and renamed over the file.
@@ -62,5 +67,16 @@ file_lock lock_whole_file(const char* path);
 // Only the holder of the lock may do this.
 void remove_leftover_saves(const char* path);
 
-// Writes `bytes` whole to standard output, as file content: unconverted, wherever the output goes.
+// Removes what killed saves of `path` left, without the lock: files of the temporary files' own naming that
+// no save still writes (a save holds its temporary file until it is in place), nothing else.
+void remove_abandoned_saves(const char* path);
+
+// Writes `bytes` whole where a shell's "> FILE" would put them, judging a symbolic link's target: into a
+// FIFO or a character device as it stands (no temporary file, no rename); a regular file, or none yet, is
+// replaced by replace_whole_file once the leftovers of killed saves of it are removed; anything else (a
+// folder, a block device, a socket) is not_regular and is left alone.
+file_error write_whole_output(const char* path, std::span<const unsigned char> bytes);
+
+// Writes `bytes` whole to standard output, as file content: unconverted, wherever the output goes. Neither
+// a file-size limit nor a reader that is gone ends the program: the write fails instead.
 file_error write_standard_output(std::span<const unsigned char> bytes);

@@ -78,7 +78,25 @@ private:
 class temporary_file {
 public:
     // `name` holds the template and receives the unique name.
-    explicit temporary_file(char* name) : name_(name), file_(::mkostemp(name, O_CLOEXEC | O_NOFOLLOW)) {}
+    // It is held (flock) while it is written, so that a save of the same file in another process can tell it
+    // from the leftover of a killed one; removed by such a cleanup in the moment before it was held, it is
+    // made anew.
+    explicit temporary_file(char* name) : name_(name), file_(-1) {
+        char pattern[path_capacity];
+        std::memcpy(pattern, name, std::strlen(name) + 1);
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            std::memcpy(name, pattern, std::strlen(pattern) + 1);
+            file_.reset(::mkostemp(name, O_CLOEXEC | O_NOFOLLOW));
+            if (file_.get() < 0) return;
+            // Where the file system keeps no locks, no cleanup can take the file either.
+            bool held = ::flock(file_.get(), LOCK_EX | LOCK_NB) == 0;
+            if (!held && errno != EWOULDBLOCK) return;
+            struct stat status;
+            if (held && ::fstat(file_.get(), &status) == 0 && status.st_nlink > 0) return;
+            file_.reset(-1);
+        }
+        errno = EEXIST;
+    }
     temporary_file(const temporary_file&) = delete;
     temporary_file& operator=(const temporary_file&) = delete;
     ~temporary_file() {
@@ -345,6 +363,96 @@ void remove_leftover_saves(const char* path) {
     ::closedir(dir);
 }
 
+void remove_abandoned_saves(const char* path) {
+    char place[path_capacity];
+    if (!place_of_saves(path, place)) return;
+    char folder[path_capacity];
+    const char* base = split_folder(place, folder);
+    DIR* dir = ::opendir(folder);
+    if (dir == nullptr) return;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (!is_own_leftover(entry->d_name, base)) continue;
+        // Only regular files of this user's: a link, a folder or someone else's file of that name stays.
+        descriptor leftover(::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened;
+        struct stat named;
+        if (leftover.get() < 0 || ::fstat(leftover.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != ::geteuid())
+            continue;
+        // A save still writing holds its file; a killed one holds nothing.
+        if (::flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+namespace {
+
+// A write that fails is told by its error, not by a signal that ends the program.
+void keep_write_signals_from_ending() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// Reads an open input to its end.
+whole_file_read read_to_end(int fd, std::span<unsigned char> buffer) {
+    whole_file_read result;
+    std::size_t filled = 0;
+    for (;;) {
+        unsigned char past;
+        bool full = filled == buffer.size();
+        ssize_t got = full ? ::read(fd, &past, 1) : ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result.error = file_error::read_failed;
+            return result;
+        }
+        if (got == 0) break;
+        if (full) {
+            result.error = file_error::too_large;
+            result.file_size = filled + 1;
+            return result;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    result.size = filled;
+    result.file_size = filled;
+    return result;
+}
+
+}  // namespace
+
+whole_file_read read_whole_input(const char* path, std::span<unsigned char> buffer) {
+    if (path == nullptr) return read_to_end(STDIN_FILENO, buffer);
+    struct stat status;
+    if (::stat(path, &status) != 0 || S_ISREG(status.st_mode)) return read_whole_file(path, buffer);
+    if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) return {file_error::not_regular};
+    descriptor input(::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (input.get() < 0) return {error_from_errno(errno)};
+    return read_to_end(input.get(), buffer);
+}
+
+file_error write_whole_output(const char* path, std::span<const unsigned char> bytes) {
+    keep_write_signals_from_ending();
+    struct stat status;
+    if (::stat(path, &status) != 0 || S_ISREG(status.st_mode)) {
+        remove_abandoned_saves(path);
+        return replace_whole_file(path, bytes);
+    }
+    if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) return file_error::not_regular;
+    // As "> FILE" opens it: a FIFO waits here for its reader.
+    descriptor output(::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (output.get() < 0) return error_from_errno(errno);
+    struct stat opened;  // what was opened is still no regular file, whatever the name became meanwhile
+    if (::fstat(output.get(), &opened) != 0) return error_from_errno(errno);
+    if (!S_ISFIFO(opened.st_mode) && !S_ISCHR(opened.st_mode)) return file_error::not_regular;
+    if (!write_all(output.get(), bytes.data(), bytes.size())) return error_from_errno(errno);
+    return output.close() ? file_error::none : error_from_errno(errno);
+}
+
 file_error write_standard_output(std::span<const unsigned char> bytes) {
+    keep_write_signals_from_ending();
     return write_all(STDOUT_FILENO, bytes.data(), bytes.size()) ? file_error::none : error_from_errno(errno);
 }

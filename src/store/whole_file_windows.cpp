@@ -404,6 +404,71 @@ void remove_leftover_saves(const char* path) {
     FindClose(search);
 }
 
+void remove_abandoned_saves(const char* path) {
+    // A save still writing keeps its temporary file open without sharing its deletion, so only what killed
+    // saves left can be deleted.
+    remove_leftover_saves(path);
+}
+
+namespace {
+
+whole_file_read read_to_end(HANDLE input, std::span<unsigned char> buffer) {
+    whole_file_read result;
+    std::size_t filled = 0;
+    for (;;) {
+        unsigned char past;
+        bool full = filled == buffer.size();
+        std::size_t left = buffer.size() - filled;
+        DWORD piece = full ? 1 : left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD got = 0;
+        if (!ReadFile(input, full ? &past : buffer.data() + filled, piece, &got, nullptr)) {
+            if (GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer is done
+            result.error = file_error::read_failed;
+            return result;
+        }
+        if (got == 0) break;
+        if (full) {
+            result.error = file_error::too_large;
+            result.file_size = filled + 1;
+            return result;
+        }
+        filled += got;
+    }
+    result.size = filled;
+    result.file_size = filled;
+    return result;
+}
+
+}  // namespace
+
+whole_file_read read_whole_input(const char* path, std::span<unsigned char> buffer) {
+    if (path == nullptr) return read_to_end(GetStdHandle(STD_INPUT_HANDLE), buffer);
+    wchar_t wide[path_capacity];
+    if (!wide_path(path, wide, 0)) return {file_error::other};
+    file_handle input(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!input.is_open() || GetFileType(input.get()) == FILE_TYPE_DISK) return read_whole_file(path, buffer);
+    return read_to_end(input.get(), buffer);
+}
+
+file_error write_whole_output(const char* path, std::span<const unsigned char> bytes) {
+    wchar_t wide[path_capacity];
+    if (!wide_path(path, wide, 0)) return file_error::other;
+    DWORD attributes = GetFileAttributesW(wide);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return file_error::not_regular;
+    // A device or a pipe (NUL, a named pipe) is written as it stands.
+    file_handle output(CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (output.is_open() && GetFileType(output.get()) != FILE_TYPE_DISK) {
+        if (!write_all(output.get(), bytes.data(), bytes.size())) return error_from_code(GetLastError());
+        return file_error::none;
+    }
+    output.reset(INVALID_HANDLE_VALUE);
+    remove_abandoned_saves(path);
+    return replace_whole_file(path, bytes);
+}
+
 file_error write_standard_output(std::span<const unsigned char> bytes) {
     return write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size()) ? file_error::none
                                                                                  : error_from_code(GetLastError());
