@@ -304,8 +304,8 @@ csv_encoding encoding_or_finish(const options& chosen, std::span<const unsigned 
         finish(status_usage);
     }
     if (read.error == file_error::too_large) {
-        err_printf("%s：文件有%llu字节，超过%zu字节，不会是一份能导入的图书清单；没有导入任何图书。", file,
-                static_cast<unsigned long long>(read.file_size), sizeof import_text);
+        err_printf("%s：文件有%llu字节，超过%llu字节，不会是一份能导入的图书清单；没有导入任何图书。", file,
+                static_cast<unsigned long long>(read.file_size), static_cast<unsigned long long>(sizeof import_text));
         finish(status_refused);
     }
     if (read.error != file_error::none) {
