@@ -38,22 +38,15 @@ if(WIN32)
   endforeach()
   # The line ends between the lines are put in as CRLF already: configure_file changes only its own.
   string(JOIN "\r\n" windows_program_lines ${program_lines})
-  # How a spreadsheet reads and writes the catalogue: with vandrel-csv.exe where the build has it.
-  if(TARGET vandrel-csv)
-    string(JOIN "\r\n" windows_csv_section
-      "在 bookinformation 所在的文件夹中打开命令提示符："
-      "  vandrel-csv --encoding gbk export 图书.csv"
-      "把目录导出为 图书.csv，中文 Windows 上的电子表格可以直接打开它。在电子表格中"
-      "修改后仍以 CSV 格式保存，再用"
-      "  vandrel-csv --encoding gbk --replace import 图书.csv"
-      "让这些图书成为整个目录（不加 --replace 时添加到已有图书之后）。有一行不对时"
-      "什么也不写，并列出每一个不对的行。导入时请先关闭 vandrel.exe。")
-  else()
-    string(JOIN "\r\n" windows_csv_section
-      "与电子表格交换图书的工具 vandrel-csv 目前只有 Linux 等系统上的版本，本压缩包"
-      "中没有它。在那里导出的 CSV 文件可以用电子表格打开；bookinformation 文件在"
-      "两种系统上完全相同，可以直接复制。")
-  endif()
+  # How a spreadsheet reads and writes the catalogue, with vandrel-csv.exe.
+  string(JOIN "\r\n" windows_csv_section
+    "在 bookinformation 所在的文件夹中打开命令提示符："
+    "  vandrel-csv --encoding gbk export 图书.csv"
+    "把目录导出为 图书.csv，中文 Windows 上的电子表格可以直接打开它。在电子表格中"
+    "修改后仍以 CSV 格式保存，再用"
+    "  vandrel-csv --encoding gbk --replace import 图书.csv"
+    "让这些图书成为整个目录（不加 --replace 时添加到已有图书之后）。有一行不对时"
+    "什么也不写，并列出每一个不对的行。导入时请先关闭 vandrel.exe。")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows-readme.txt ${package_files}/README.txt
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${package_files}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)

@@ -4,7 +4,7 @@ source "$(dirname "$0")/common.sh"
 need x86_64-w64-mingw32-g++
 cd "$1" || exit 1
 cmake --preset windows >/dev/null && cmake --build --preset windows || exit 1
-for program in vandrel vandrel-passwd ostrel pellory brinnet; do
+for program in vandrel vandrel-passwd vandrel-csv ostrel pellory brinnet; do
     [[ -f build-windows/$program.exe ]] || fail "$program.exe was not built"
 done
 for program in build-windows/*.exe; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys that the catalogue cannot hold, typed at vandrel.exe's entry prompts under wine in a real terminal
 # (tmux): a character outside GBK is refused with the bell, Ctrl-W and Ctrl-U are dropped, Backspace takes
-# a whole Chinese character. The book stored is byte for byte the one the Linux vandrel stores for the
+# a whole Chinese character, a blank in a text and Enter on a number with text behind it ring the bell. The book stored is byte for byte the one the Linux vandrel stores for the
 # text that stayed.
 source "$(dirname "$0")/common.sh"
 need x86_64-w64-mingw32-g++ wine tmux iconv
@@ -17,6 +17,8 @@ keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; }
 text() { tmux -S "$socket" send-keys -t "$pane" -l "$1"; }
 expect() { wait_for "$1" "${2:-30}" || { fail "$3; the screen:"; screen; finish "typed keys session"; }; }
 bells() { tr -cd '\a' <"$work/pane.out" | wc -c; }
+# Whether at least $1 bells have reached the terminal, counted afresh at each call.
+bells_at_least() { (($(bells) >= $1)); }
 
 tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
     "cd '$work/windows' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$windows_program'; echo \$? > '$work/status'"
@@ -40,7 +42,7 @@ text 한
 keys C-u
 text cd
 wait_for "abcd" 10 || fail "the title row does not show abcd alone: $(screen | grep 请输入书名)"
-wait_until 10 test "$(bells)" -ge "$((before + 2))" || fail "no bell for the two characters outside GBK: $(($(bells) - before))"
+wait_until 10 bells_at_least "$((before + 2))" || fail "no bell for the two characters outside GBK: $(($(bells) - before))"
 [[ $(screen) != *"^W"* && $(screen) != *"^U"* ]] || fail "a control key was shown"
 keys Enter
 
@@ -53,8 +55,27 @@ author_row() { screen | grep -o '请输入作者:.*'; }
 author_shown() { [[ $(author_row) =~ ^请输入作者:刘慈\ ?心\ ?$ ]]; }
 wait_until 10 author_shown || fail "Backspace did not take the whole of 欣 from the screen: '$(author_row)'"
 keys Enter
-answers=(42 重庆出版社 2008 23.5)
-prompts=(请输入分类号: 请输入出版单位: 请输入出版时间: 请输入价格:)
+# A number with more text behind it: Enter rings the bell and the line stays for editing.
+expect "请输入分类号:" 30 "no class number prompt"
+text 42x
+before=$(bells)
+keys Enter
+wait_until 10 bells_at_least "$((before + 1))" || fail "no bell for Enter on 42x"
+sleep 1
+[[ $(screen) != *"请输入出版单位:"* ]] || fail "Enter on 42x went on to the next prompt"
+keys BSpace Enter
+# A blank in a text field is refused with the bell; the line shows what is kept.
+expect "请输入出版单位:" 30 "no publisher prompt"
+publisher_row() { screen | grep -o '请输入出版单位:.*'; }
+before=$(bells)
+text "重庆 出版社"
+wait_until 10 bells_at_least "$((before + 1))" || fail "no bell for the blank in the publisher ($before, $(bells)): $(publisher_row)"
+publisher_shown() { [[ $(publisher_row) =~ ^请输入出版单位:重\ ?庆\ ?出\ ?版\ ?社\ ?$ ]]; }
+wait_until 10 publisher_shown ||
+    fail "the publisher row does not show 重庆出版社 alone: '$(publisher_row)'"
+keys Enter
+answers=(2008 23.5)
+prompts=(请输入出版时间: 请输入价格:)
 for k in "${!answers[@]}"; do
     expect "${prompts[k]}" 30 "no prompt ${prompts[k]}"
     text "${answers[k]}"
