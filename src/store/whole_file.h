@@ -63,13 +63,10 @@ struct file_lock {
 // Once held, the temporary files that killed saves of `path` left behind are removed.
 file_lock lock_whole_file(const char* path);
 
-// Removes what killed saves of `path` left: files of the temporary files' own naming, nothing else.
-// Only the holder of the lock may do this.
+// Removes what killed saves of `path` left: this user's files of the temporary files' own naming that no
+// save still writes (a save holds its temporary file until it is in place), nothing else; so it is safe
+// with the lock or without it.
 void remove_leftover_saves(const char* path);
-
-// Removes what killed saves of `path` left, without the lock: files of the temporary files' own naming that
-// no save still writes (a save holds its temporary file until it is in place), nothing else.
-void remove_abandoned_saves(const char* path);
 
 // Writes `bytes` whole where a shell's "> FILE" would put them, judging a symbolic link's target: into a
 // FIFO or a character device as it stands (no temporary file, no rename); a regular file, or none yet, is

@@ -347,23 +347,6 @@ file_lock lock_whole_file(const char* path) {
 }
 
 void remove_leftover_saves(const char* path) {
-    char target[path_capacity];
-    if (!place_of_saves(path, target)) return;
-    char folder[path_capacity];
-    const char* base = split_folder(target, folder);
-    DIR* dir = ::opendir(folder);
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        struct stat leftover;
-        // Only regular files of our own naming: a link or a folder of that name is someone else's.
-        if (is_own_leftover(entry->d_name, base) &&
-            ::fstatat(::dirfd(dir), entry->d_name, &leftover, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(leftover.st_mode))
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
-void remove_abandoned_saves(const char* path) {
     char place[path_capacity];
     if (!place_of_saves(path, place)) return;
     char folder[path_capacity];
@@ -438,7 +421,7 @@ whole_output write_whole_output(const char* path, std::span<const unsigned char>
     keep_write_signals_from_ending();
     struct stat status;
     if (::stat(path, &status) != 0 || S_ISREG(status.st_mode)) {
-        remove_abandoned_saves(path);
+        remove_leftover_saves(path);
         return {replace_whole_file(path, bytes)};
     }
     if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) return {file_error::not_regular};

@@ -370,6 +370,8 @@ file_lock lock_whole_file(const char* path) {
     return {lock_state::held, file_error::none};
 }
 
+// A save still writing keeps its temporary file open without sharing its deletion, so only what killed
+// saves left can be deleted.
 void remove_leftover_saves(const char* path) {
     wchar_t place[path_capacity];
     if (!place_of_saves(path, place)) return;
@@ -401,12 +403,6 @@ void remove_leftover_saves(const char* path) {
         DeleteFileW(name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
-}
-
-void remove_abandoned_saves(const char* path) {
-    // A save still writing keeps its temporary file open without sharing its deletion, so only what killed
-    // saves left can be deleted.
-    remove_leftover_saves(path);
 }
 
 namespace {
@@ -464,7 +460,7 @@ whole_output write_whole_output(const char* path, std::span<const unsigned char>
         return {file_error::none};
     }
     output.reset(INVALID_HANDLE_VALUE);
-    remove_abandoned_saves(path);
+    remove_leftover_saves(path);
     return {replace_whole_file(path, bytes)};
 }
 
