@@ -44,6 +44,9 @@ start_wine() {
         export WINEPREFIX="$work/wine$attempt"
         if wineboot -i >"$work/wineboot.log" 2>&1; then
             wineserver -w
+            # One server for the whole test: a server that ends between two programs, as one does when it
+            # is idle, races the next program's start ("recvmsg: Connection reset by peer").
+            wineserver -p
             return 0
         fi
         wineserver -k 2>/dev/null

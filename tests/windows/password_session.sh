@@ -22,7 +22,7 @@ both() {
     local linux_program=$linux_vandrel
     [[ $program == vandrel-passwd ]] && linux_program=$linux_passwd
     (cd "$work/linux" && printf '%s' "$keys" | LC_ALL=C "$linux_program" >../linux.out 2>/dev/null; echo $? >../linux.status) &
-    (cd "$work/windows" && printf '%s' "$keys" | wine "$build/$program.exe" >../windows.out 2>/dev/null; echo $? >../windows.status)
+    (cd "$work/windows" && printf '%s' "$keys" | wine "$build/$program.exe" >../windows.out 2>../windows.err; echo $? >../windows.status)
     wait
 }
 same() {
@@ -32,7 +32,8 @@ same() {
         echo "Linux:   $(tail -c 120 "$work/linux.out" | od -An -c | tr -s ' ' | head -c 600)"
     fi
     cmp -s "$work/windows.status" "$work/linux.status" ||
-        fail "$1: status $(cat "$work/windows.status") on Windows, $(cat "$work/linux.status") on Linux"
+        fail "$1: status $(cat "$work/windows.status") on Windows, $(cat "$work/linux.status") on Linux;" \
+             "wine said: $(head -c 2000 "$work/windows.err")"
 }
 menu_item=$(printf '8.退出系统' | iconv -f UTF-8 -t GBK)
 opens() { grep -aqF "$menu_item" "$work/windows.out"; }

@@ -13,6 +13,7 @@
 
 #include <conio.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +103,11 @@ void write_converted(const char* bytes, std::size_t size) {
     }
 }
 
+// Whether the last text out ended its line: the last words of a program ended mid-line start a line of their own.
+bool at_line_start = true;
+
 void write_text(const char* bytes, std::size_t size) {
+    if (size > 0) at_line_start = bytes[size - 1] == '\n';
     if (output_is_console) write_converted(bytes, size);
     else write_bytes(bytes, size);
 }
@@ -124,23 +129,116 @@ void restore_colours() {
     SetConsoleTextAttribute(output_handle, starting_attributes);
 }
 
-BOOL WINAPI on_console_control(DWORD) {
-    restore_colours();
-    return FALSE;  // the system's own handling ends the process
-}
-
 void restore_at_exit() { restore_colours(); }
 
+// --- the way out by Ctrl+C, Ctrl+Break or a closed window ---------------------------------------------------
+// The console calls its control handler on a thread of its own. A program with last words (its save) has
+// the handler only mark the ending, which wakes the program's waits; the program says them in its own flow
+// at its next wait (a key or line read, a sleep, the pause), then ends as Ctrl+C ends a console program.
+
+void (*program_last_words)();
+std::atomic<HANDLE> ending_event{nullptr};  // made once the program has last words; set by the handler
+constexpr UINT ended_by_control = 0xC000013A;  // STATUS_CONTROL_C_EXIT, what Ctrl+C gives a console program
+
+// The console's input modes while a line is edited, put back when the ending comes in the middle of it.
+bool editing;
+DWORD modes_before_editing;
+
+[[noreturn]] void end_by_control() {
+    if (editing) SetConsoleMode(input_handle, modes_before_editing);
+    if (!at_line_start) write_text("\n", 1);
+    program_last_words();
+    restore_colours();
+    ExitProcess(ended_by_control);
+}
+
+void end_if_asked() {
+    HANDLE ending = ending_event.load();
+    if (ending != nullptr && WaitForSingleObject(ending, 0) == WAIT_OBJECT_0) end_by_control();
+}
+
+// Waits for `handle` to be ready, or for the ending, which is served here.
+void wait_for_ready(HANDLE handle) {
+    HANDLE both[2] = {handle, ending_event.load()};
+    WaitForMultipleObjects(both[1] != nullptr ? 2 : 1, both, FALSE, INFINITE);
+    end_if_asked();
+}
+
+// Sleeps `milliseconds`, cut short by the ending, which is served here.
+void sleep_or_end(DWORD milliseconds) {
+    HANDLE ending = ending_event.load();
+    if (ending == nullptr) {
+        Sleep(milliseconds);
+        return;
+    }
+    WaitForSingleObject(ending, milliseconds);
+    end_if_asked();
+}
+
+BOOL WINAPI on_console_control(DWORD type) {
+    HANDLE ending = ending_event.load();
+    if (ending == nullptr) {
+        restore_colours();
+        return FALSE;  // the system's own handling ends the process
+    }
+    SetEvent(ending);
+    if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) return TRUE;  // the program ends itself
+    // A closed window, a logoff or a shutdown ends the process once this returns (or the system's time for
+    // it is up): the program's own end comes first.
+    Sleep(10000);
+    return FALSE;
+}
+
 // --- input --------------------------------------------------------------------------------------------------
+
+// Waits until a pipe has a byte to read, or has closed, serving the ending meanwhile. A file never waits.
+void wait_for_piped_byte() {
+    if (ending_event.load() == nullptr || GetFileType(input_handle) != FILE_TYPE_PIPE) return;
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(input_handle, nullptr, 0, nullptr, &available, nullptr) || available > 0) return;
+        sleep_or_end(20);  // an anonymous pipe cannot be waited on
+    }
+}
 
 // One byte of redirected standard input, or -1 at its end.
 int read_byte() {
     if (input_closed) return -1;
+    wait_for_piped_byte();
     unsigned char byte;
     DWORD got = 0;
     if (ReadFile(input_handle, &byte, 1, &got, nullptr) && got == 1) return byte;
     input_closed = true;  // the end of the file, a closed pipe, or a read error
     return -1;
+}
+
+// --- a key at the console ---------------------------------------------------------------------------------
+
+// _getch gives an arrow or a function key as two codes, the second without reading the console.
+bool second_code_pending;
+
+bool is_modifier(WORD key) {
+    switch (key) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+    case VK_LWIN: case VK_RWIN: case VK_APPS: return true;
+    default: return false;
+    }
+}
+
+// Waits until _getch has a key press to give, serving the ending meanwhile (_getch itself cannot be woken).
+// What _getch would pass over (key releases, a lone Shift or Ctrl, the mouse, focus, a new window size) is
+// taken from the input here.
+void wait_for_key_press() {
+    for (;;) {
+        wait_for_ready(input_handle);
+        INPUT_RECORD record;
+        DWORD got = 0;
+        if (!PeekConsoleInputW(input_handle, &record, 1, &got)) return;  // _getch's own read tells
+        if (got == 0) continue;
+        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        if (record.EventType == KEY_EVENT && key.bKeyDown && !is_modifier(key.wVirtualKeyCode)) return;
+        ReadConsoleInputW(input_handle, &record, 1, &got);
+    }
 }
 
 // --- a line typed at the console ------------------------------------------------------------------------
@@ -182,6 +280,7 @@ void erase_back_to(COORD start) {
 }
 
 void echo(const wchar_t* text, std::size_t length) {
+    if (length > 0) at_line_start = text[length - 1] == L'\n';
     DWORD written = 0;
     WriteConsoleW(echo_handle, text, static_cast<DWORD>(length), &written, nullptr);
 }
@@ -270,7 +369,9 @@ bool edit_line(const platform::line_rule& rule) {
     end_typed = false;
     DWORD modes = 0;
     GetConsoleMode(input_handle, &modes);
-    // Ctrl+C stays the console's own: it ends the program.
+    modes_before_editing = modes;
+    editing = true;
+    // Ctrl+C stays the console's own: its handler ends the program.
     SetConsoleMode(input_handle, (modes | ENABLE_PROCESSED_INPUT) & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
     bool low_surrogate_refused = false;
     bool ended = false;
@@ -278,6 +379,7 @@ bool edit_line(const platform::line_rule& rule) {
     while (!ended) {
         INPUT_RECORD record;
         DWORD got = 0;
+        wait_for_ready(input_handle);
         if (!ReadConsoleInputW(input_handle, &record, 1, &got)) {
             console_there = false;
             break;
@@ -288,6 +390,7 @@ bool edit_line(const platform::line_rule& rule) {
             ended = take_key(record.Event.KeyEvent, low_surrogate_refused);
     }
     SetConsoleMode(input_handle, modes);
+    editing = false;
     return console_there;
 }
 
@@ -386,7 +489,10 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
 int read_key() {
     console_touched = true;
     if (!input_is_console) return read_byte();
-    return _getch() & 0xFF;
+    if (!second_code_pending) wait_for_key_press();
+    int key = _getch() & 0xFF;
+    second_code_pending = !second_code_pending && (key == 0 || key == 224);
+    return key;
 }
 
 // _getch hands out both codes of a key press itself; this layer keeps no keys of its own.
@@ -415,15 +521,16 @@ void wait_for_key() {
     console_touched = true;
     if (output_is_console && input_is_console) {
         std::system("pause");
+        end_if_asked();  // Ctrl+C ends the pause as well
         return;
     }
     write_text(pause_prompt.data(), pause_prompt.size());
-    int key = read_key();
-    if (input_is_console && (key == 0 || key == 224)) _getch();  // the pause takes the whole key press
+    read_key();
+    if (input_is_console && second_code_pending) read_key();  // the pause takes the whole key press
     write_text("\n", 1);
 }
 
-void sleep_ms(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+void sleep_ms(int milliseconds) { sleep_or_end(static_cast<DWORD>(milliseconds)); }
 
 void end_process(int status) {
     // A refusal to start on a console of its own would close with the window before anyone read it.
@@ -433,6 +540,11 @@ void end_process(int status) {
 }
 
 // The console's Ctrl-C and closing end the program as they always have.
-void set_last_words(void (*)()) {}
+void set_last_words(void (*last_words)()) {
+    if (last_words == nullptr || ending_event.load() != nullptr) return;
+    program_last_words = last_words;
+    HANDLE ending = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // none: Ctrl+C ends the program at once
+    if (ending != nullptr) ending_event.store(ending);
+}
 
 }  // namespace platform
