@@ -41,11 +41,8 @@ for words in $'\n1. ' $'\n2. ' $'\n3. ' "双击这个文件夹中的 vandrel.exe
              "vandrel-passwd.exe" "默认密码 123456" "电子表格" "vandrel-csv"; do
     [[ $said == *"$words"* ]] || fail "README.txt does not say \"${words//$'\n'/}\""
 done
-if [[ -f $windows_build/vandrel-csv.exe ]]; then
-    [[ $said == *"vandrel-csv --encoding gbk export"* ]] || fail "README.txt does not say how to export for a spreadsheet"
-else
-    [[ $said == *"本压缩包"*"中没有它"* ]] || fail "README.txt does not say that vandrel-csv.exe is missing"
-fi
+[[ -f $top/vandrel-csv.exe ]] || fail "vandrel-csv.exe is missing from the top of the zip"
+[[ $said == *"vandrel-csv --encoding gbk export"* ]] || fail "README.txt does not say how to export for a spreadsheet"
 
 built=()
 for program in "$windows_build"/*.exe; do built+=("$(basename "$program")"); done
