@@ -539,7 +539,7 @@ void end_process(int status) {
     std::exit(status);
 }
 
-// The console's Ctrl-C and closing end the program as they always have.
+// From here on the console's Ctrl+C, Ctrl+Break and closing wait for the program's last words.
 void set_last_words(void (*last_words)()) {
     if (last_words == nullptr || ending_event.load() != nullptr) return;
     program_last_words = last_words;
