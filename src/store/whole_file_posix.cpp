@@ -224,6 +224,32 @@ bool is_own_leftover(const char* entry, const char* base) {
 // The lock stays held for the rest of the process: its descriptor is never closed.
 int held_lock = -1;
 
+// Reads an open input to its end.
+whole_file_read read_to_end(int fd, std::span<unsigned char> buffer) {
+    whole_file_read result;
+    std::size_t filled = 0;
+    for (;;) {
+        unsigned char past;
+        bool full = filled == buffer.size();
+        ssize_t got = full ? ::read(fd, &past, 1) : ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result.error = file_error::read_failed;
+            return result;
+        }
+        if (got == 0) break;
+        if (full) {
+            result.error = file_error::too_large;
+            result.file_size = filled + 1;
+            return result;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    result.size = filled;
+    result.file_size = filled;
+    return result;
+}
+
 }  // namespace
 
 whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffer) {
@@ -256,25 +282,11 @@ whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffe
         result.error = file_error::too_large;
         return result;
     }
-    std::size_t filled = 0;
-    for (;;) {
-        unsigned char past;  // one byte more than the buffer holds tells a file that grew too long
-        bool full = filled == buffer.size();
-        ssize_t got = full ? ::read(fp.get(), &past, 1) : ::read(fp.get(), buffer.data() + filled, buffer.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            result.error = file_error::read_failed;
-            return result;
-        }
-        if (got == 0) break;
-        if (full) {
-            result.error = file_error::too_large;
-            result.file_size = std::max<std::uint64_t>(result.file_size, filled + 1);
-            return result;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    result.size = filled;
+    // One byte more than the buffer holds tells a file that grew too long since its size was read.
+    whole_file_read read = read_to_end(fp.get(), buffer);
+    result.error = read.error;
+    result.size = read.size;
+    if (read.error == file_error::too_large) result.file_size = std::max(result.file_size, read.file_size);
     return result;
 }
 
@@ -377,32 +389,6 @@ namespace {
 void keep_write_signals_from_ending() {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-// Reads an open input to its end.
-whole_file_read read_to_end(int fd, std::span<unsigned char> buffer) {
-    whole_file_read result;
-    std::size_t filled = 0;
-    for (;;) {
-        unsigned char past;
-        bool full = filled == buffer.size();
-        ssize_t got = full ? ::read(fd, &past, 1) : ::read(fd, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            result.error = file_error::read_failed;
-            return result;
-        }
-        if (got == 0) break;
-        if (full) {
-            result.error = file_error::too_large;
-            result.file_size = filled + 1;
-            return result;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    result.size = filled;
-    result.file_size = filled;
-    return result;
 }
 
 }  // namespace

@@ -244,6 +244,34 @@ bool is_own_leftover(const wchar_t* entry, const wchar_t* base) {
 // The lock stays held for the rest of the process: its handle is never closed.
 HANDLE held_lock = INVALID_HANDLE_VALUE;
 
+// Reads an open input to its end.
+whole_file_read read_to_end(HANDLE input, std::span<unsigned char> buffer) {
+    whole_file_read result;
+    std::size_t filled = 0;
+    for (;;) {
+        unsigned char past;
+        bool full = filled == buffer.size();
+        std::size_t left = buffer.size() - filled;
+        DWORD piece = full ? 1 : left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD got = 0;
+        if (!ReadFile(input, full ? &past : buffer.data() + filled, piece, &got, nullptr)) {
+            if (GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer is done
+            result.error = file_error::read_failed;
+            return result;
+        }
+        if (got == 0) break;
+        if (full) {
+            result.error = file_error::too_large;
+            result.file_size = filled + 1;
+            return result;
+        }
+        filled += got;
+    }
+    result.size = filled;
+    result.file_size = filled;
+    return result;
+}
+
 }  // namespace
 
 whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffer) {
@@ -275,26 +303,11 @@ whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffe
         result.error = file_error::too_large;
         return result;
     }
-    std::size_t filled = 0;
-    for (;;) {
-        unsigned char past;  // one byte more than the buffer holds tells a file that grew too long
-        bool full = filled == buffer.size();
-        std::size_t left = buffer.size() - filled;
-        DWORD piece = full ? 1 : left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-        DWORD got = 0;
-        if (!ReadFile(file.get(), full ? &past : buffer.data() + filled, piece, &got, nullptr)) {
-            result.error = file_error::read_failed;
-            return result;
-        }
-        if (got == 0) break;
-        if (full) {
-            result.error = file_error::too_large;
-            result.file_size = std::max<std::uint64_t>(result.file_size, filled + 1);
-            return result;
-        }
-        filled += got;
-    }
-    result.size = filled;
+    // One byte more than the buffer holds tells a file that grew too long since its size was read.
+    whole_file_read read = read_to_end(file.get(), buffer);
+    result.error = read.error;
+    result.size = read.size;
+    if (read.error == file_error::too_large) result.file_size = std::max(result.file_size, read.file_size);
     return result;
 }
 
@@ -404,37 +417,6 @@ void remove_leftover_saves(const char* path) {
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
-
-namespace {
-
-whole_file_read read_to_end(HANDLE input, std::span<unsigned char> buffer) {
-    whole_file_read result;
-    std::size_t filled = 0;
-    for (;;) {
-        unsigned char past;
-        bool full = filled == buffer.size();
-        std::size_t left = buffer.size() - filled;
-        DWORD piece = full ? 1 : left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-        DWORD got = 0;
-        if (!ReadFile(input, full ? &past : buffer.data() + filled, piece, &got, nullptr)) {
-            if (GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer is done
-            result.error = file_error::read_failed;
-            return result;
-        }
-        if (got == 0) break;
-        if (full) {
-            result.error = file_error::too_large;
-            result.file_size = filled + 1;
-            return result;
-        }
-        filled += got;
-    }
-    result.size = filled;
-    result.file_size = filled;
-    return result;
-}
-
-}  // namespace
 
 whole_file_read read_whole_input(const char* path, std::span<unsigned char> buffer) {
     if (path == nullptr) return read_to_end(GetStdHandle(STD_INPUT_HANDLE), buffer);
