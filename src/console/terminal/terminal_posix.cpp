@@ -11,9 +11,9 @@
 #include "text/charset.h"
 #include "text/wipe.h"
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
