@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The command lines of the suite. The four programs take no arguments: given any, they run exactly as
 # without them, to the byte on screen and on disk. vandrel-passwd answers --help and --version on
-# standard output with status 0, in the locale's character set, and touches nothing; other arguments
-# leave its dialogue as it is.
+# standard output with status 0, in the locale's character set, and touches nothing; any other argument
+# is refused on standard error with status 2 before it asks anything.
 #
 # Usage: command_line.sh <folder of the built programs> <the suite's version>
 set -u
@@ -99,12 +99,39 @@ for option in --help --version; do
     [[ $usage == *"  $option "* ]] || fail "vandrel-passwd --help does not explain $option"
 done
 
-# Any other argument: the dialogue runs as always and sets the password.
-mkdir -p "$work/passwd-other"
-answer=$(cd "$work/passwd-other" && printf '654321\r654321\r' | LC_ALL=C.UTF-8 timeout 30 "$passwd" -h extra)
+# Any other argument is refused before the dialogue: one line on standard error naming it, status 2,
+# nothing asked, nothing written. After "--" every argument is one too many, even one that looks like an
+# option. The line follows the locale's character set as the answers do.
+# arguments | the line on standard error
+refusals=(
+    "--bogus|vandrel-passwd：不认识的选项 --bogus（vandrel-passwd --help 显示用法）"
+    "-h|vandrel-passwd：不认识的选项 -h（vandrel-passwd --help 显示用法）"
+    "extra|vandrel-passwd：多余的参数 extra（vandrel-passwd --help 显示用法）"
+    "-- -x|vandrel-passwd：多余的参数 -x（vandrel-passwd --help 显示用法）"
+    "-|vandrel-passwd：多余的参数 -（vandrel-passwd --help 显示用法）"
+)
+for refusal in "${refusals[@]}"; do
+    arguments=${refusal%%|*} expected=${refusal#*|}
+    folder="$work/passwd-refused ${arguments// /_}"
+    mkdir -p "$folder"
+    for locale in C.UTF-8 C; do
+        # shellcheck disable=SC2086
+        out=$(cd "$folder" && printf '654321\r654321\r' | LC_ALL=$locale timeout 30 "$passwd" $arguments 2>"$work/err")
+        status=$?
+        if [[ $locale == C ]]; then errors=$(iconv -f GBK -t UTF-8 <"$work/err"); else errors=$(<"$work/err"); fi
+        [[ $status == 2 ]] || fail "vandrel-passwd $arguments ($locale): status $status, not 2"
+        [[ $errors == "$expected" ]] || fail "vandrel-passwd $arguments ($locale): said \"$errors\", not \"$expected\""
+        [[ -z $out ]] || fail "vandrel-passwd $arguments ($locale): wrote \"$out\" on standard output"
+    done
+    [[ -z $(ls -A "$folder") ]] || fail "vandrel-passwd $arguments: left files: $(ls -A "$folder")"
+done
+
+# "--" alone ends the options and leaves nothing to refuse: the dialogue runs and sets the password.
+mkdir -p "$work/passwd-dashes"
+answer=$(cd "$work/passwd-dashes" && printf '654321\r654321\r' | LC_ALL=C.UTF-8 timeout 30 "$passwd" --)
 status=$?
-[[ $status == 0 && $answer == *密码已修改。* ]] || fail "vandrel-passwd -h extra: status $status, \"$answer\""
-[[ -s $work/passwd-other/vandrel.passwd ]] || fail "vandrel-passwd -h extra: no vandrel.passwd written"
+[[ $status == 0 && $answer == *密码已修改。* ]] || fail "vandrel-passwd --: status $status, \"$answer\""
+[[ -s $work/passwd-dashes/vandrel.passwd ]] || fail "vandrel-passwd --: no vandrel.passwd written"
 
 ((failures == 0)) || exit 1
 echo "command lines: all cases passed"

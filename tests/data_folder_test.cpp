@@ -161,7 +161,7 @@ struct folder_case {
     // Turns the two folders' state before the run into the state the run must leave.
     std::function<void(folder_state& data, folder_state& outside, uid_t user)> after;
     int status = 0;
-    std::string refusal{};  // the program's whole output when it must stop before its welcome
+    std::string refusal{};  // the one line on standard error when it must stop before its welcome
     bool unprivileged = false;
     bool needs_root = false;  // the case gives a file to another user
 };
@@ -304,12 +304,13 @@ TEST_P(DataFolder, SaysWhatItMustAndLeavesEveryFileAsItMust) {
 
     EXPECT_EQ(run.status, c.status);
     if (!c.refusal.empty()) {
-        EXPECT_EQ(run.output, c.refusal);  // one line, before the welcome: nothing else was shown
+        EXPECT_EQ(run.errors, c.refusal);  // one line, before the welcome: nothing else was shown
+        EXPECT_EQ(run.output, "");
     } else {
         EXPECT_NE(run.output.find(greeting_start), std::string::npos);
         EXPECT_EQ(run.output.find("保存失败"), std::string::npos);
+        EXPECT_EQ(run.errors, "");
     }
-    EXPECT_EQ(run.errors, "");
     EXPECT_EQ(state_of(f.data.path()), expected_data);
     EXPECT_EQ(state_of(f.outside.path()), expected_outside);
 }
@@ -439,7 +440,8 @@ TEST_P(UntrustedSetting, StopsBothProgramsBeforeAnythingElse) {
 
         program_run run = f.run(*r.program, r.keys);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.output, c.why + r.ending);  // no welcome, no prompt: that one line alone
+        EXPECT_EQ(run.errors, c.why + r.ending);  // no welcome, no prompt: that one line alone
+        EXPECT_EQ(run.output, "");
         EXPECT_EQ(state_of(f.data.path()), expected_data);
         EXPECT_EQ(state_of(f.outside.path()), expected_outside);
     }
@@ -516,8 +518,9 @@ TEST_P(TwoPrograms, TheSecondSaysSoAndChangesNothing) {
 
         program_run second = run_program(*p.second, *p.second == vandrel ? login + one_book : one_book, folder.path());
         EXPECT_EQ(second.status, 1);
-        EXPECT_EQ(second.output, "数据文件 " + (*p.first == brinnet ? std::string("图书信息管理系统.txt") : data_file) +
+        EXPECT_EQ(second.errors, "数据文件 " + (*p.first == brinnet ? std::string("图书信息管理系统.txt") : data_file) +
                                      " 已在另一个程序中打开，程序结束。\n");
+        EXPECT_EQ(second.output, "");
         EXPECT_EQ(state_of(folder.path()), before);
 
         // The first goes on as if nothing had happened: its save goes through.

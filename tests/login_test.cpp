@@ -154,7 +154,8 @@ TEST_F(LoginTest, AnUnusableSettingFileStopsBeforeTheScreen) {
         std::filesystem::remove(password_file_name);
         c.make();
         EXPECT_EQ(login("123456"), 1);
-        EXPECT_EQ(test_console::output(), c.line);
+        EXPECT_EQ(test_console::error_output(), c.line);
+        EXPECT_EQ(test_console::output(), "");
         EXPECT_EQ(test_console::unread_input(), "123456");  // not one key was read
     }
 }

@@ -147,8 +147,9 @@ TEST(PasswordProgram, ACorruptSettingStopsVandrelWithStatusOne) {
         write_file_bytes(folder.file(setting_file), content);
         program_run run = run_program(vandrel, "123456", folder.path());
         EXPECT_EQ(run.status, 1) << content;
-        // Said before the welcome: that line is all the output.
-        EXPECT_EQ(run.output, "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n");
+        // Said before the welcome, on standard error: that line is all the program writes.
+        EXPECT_EQ(run.errors, "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n");
+        EXPECT_EQ(run.output, "");
     }
 }
 

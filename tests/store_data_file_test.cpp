@@ -110,7 +110,8 @@ TEST_F(DataFile, TheProgramsLoadSaysWhyAndEndsWithStatusOne) {
             status = ended.status;
         }
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(test_console::output(), c.line);
+        EXPECT_EQ(test_console::error_output(), c.line);
+        EXPECT_EQ(test_console::output(), "");  // the screen stays the program's, the line goes to standard error
         EXPECT_EQ(count, 0);
     }
 }

@@ -59,15 +59,15 @@ void report_refused_setting(setting_state state, const char* ending) {
     switch (state) {
     case setting_state::ready: return;
     case setting_state::invalid:
-        out_printf("密码设置文件 %s 已损坏，请用 vandrel-passwd 重新设置密码。\n", password_file_name);
+        err_printf("密码设置文件 %s 已损坏，请用 vandrel-passwd 重新设置密码。", password_file_name);
         return;
-    case setting_state::unreadable: out_printf("无法读取密码设置文件 %s，%s。\n", password_file_name, ending); return;
+    case setting_state::unreadable: err_printf("无法读取密码设置文件 %s，%s。", password_file_name, ending); return;
     case setting_state::dangling_link: why = "是指向不存在的文件的链接"; break;
     case setting_state::not_regular: why = "不是普通文件"; break;
     case setting_state::writable_by_others: why = "可被其他用户修改，不能信任"; break;
     case setting_state::foreign_owner: why = "属于其他用户，不能信任"; break;
     }
-    out_printf("密码设置文件 %s %s，%s。\n", password_file_name, why, ending);
+    err_printf("密码设置文件 %s %s，%s。", password_file_name, why, ending);
 }
 
 void load_password_setting_or_exit() {

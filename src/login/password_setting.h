@@ -25,8 +25,8 @@ enum class setting_state {
 // Reads the setting from the current folder and keeps it for password_accepts.
 setting_state load_password_setting();
 
-// The one line that tells why a setting is refused (GBK, with its line end); `ending` closes it, as
-// "程序结束" or "密码未修改".
+// The one line on standard error that tells why a setting is refused; `ending` closes it, as "程序结束" or
+// "密码未修改".
 void report_refused_setting(setting_state state, const char* ending);
 
 // The full program's start, before the welcome: loads the setting, or says why not and ends with status 1.

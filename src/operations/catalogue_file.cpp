@@ -12,10 +12,10 @@ void load() {
     catalogue_load loaded = load_catalogue();
     if (loaded.error == file_error::none) return;
     if (loaded.error == file_error::too_large)
-        out_printf("数据文件 %s 有 %llu 条记录，超过上限 %d 条，程序结束。\n", data_file_path(),
+        err_printf("数据文件 %s 有 %llu 条记录，超过上限 %d 条，程序结束。", data_file_path(),
                    static_cast<unsigned long long>(loaded.records), std::min(table_capacity(), most_stored_records));
     else
-        out_printf("无法读取数据文件 %s：%s，程序结束。\n", data_file_path(), file_read_reason(loaded.error));
+        err_printf("无法读取数据文件 %s：%s，程序结束。", data_file_path(), file_read_reason(loaded.error));
     console_exit(1);
 }
 

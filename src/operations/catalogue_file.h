@@ -10,11 +10,12 @@ const char* file_write_reason(file_error error);
 // Why a lock in the failed state could not be taken.
 const char* lock_failure_reason(const file_lock& lock);
 
-// The programs' start, before anything is shown: holds the catalogue, or says in one line why it cannot
-// and ends the program with status 1. `shown_name` is the name as the messages give it.
+// The programs' start, before anything is shown: holds the catalogue, or says in one line on standard
+// error why it cannot and ends the program with status 1. `shown_name` is the name as the messages give it.
 void lock_data_file_or_exit(const char* path, const char* shown_name);
 
-// The programs' load: load_catalogue, or one line naming the file and the reason, then status 1.
+// The programs' load: load_catalogue, or one line on standard error naming the file and the reason, then
+// status 1.
 void load();
 
 // Whether the table holds a change that the data file does not: each change a dialogue accepts marks it

@@ -33,9 +33,9 @@ void lock_data_file_or_exit(const char* path, const char* shown_name) {
     switch (lock.state) {
     case lock_state::held:
     case lock_state::read_only: return;
-    case lock_state::busy: out_printf("数据文件 %s 已在另一个程序中打开，程序结束。\n", shown_name); break;
+    case lock_state::busy: err_printf("数据文件 %s 已在另一个程序中打开，程序结束。", shown_name); break;
     case lock_state::failed:
-        out_printf("无法锁定数据文件 %s：%s，程序结束。\n", shown_name, lock_failure_reason(lock));
+        err_printf("无法锁定数据文件 %s：%s，程序结束。", shown_name, lock_failure_reason(lock));
         break;
     }
     console_exit(1);

@@ -2,7 +2,12 @@
 
 #include "console/console.h"
 
+#include <cstdio>
 #include <string_view>
+
+namespace {
+constexpr int status_usage = 2;
+}  // namespace
 
 void show_version(const tool_description& tool) {
     out_text(tool.name);
@@ -23,4 +28,15 @@ void answer_help_and_version(int argc, char** argv, const tool_description& tool
             console_exit(0);
         }
     }
+}
+
+void refuse_command_line(const tool_description& tool, const char* format, const char* word) {
+    char typed[4096];  // the word as the terminal gave it, as GBK
+    std::string_view shown = command_line_text(word, std::span(typed, sizeof typed - 1));
+    typed[shown.size()] = '\0';
+    char line[8192];
+    std::snprintf(line, sizeof line, format, typed);
+    const int name_length = static_cast<int>(tool.name.size());
+    err_printf("%.*s：%s（%.*s --help 显示用法）", name_length, tool.name.data(), line, name_length, tool.name.data());
+    console_exit(status_usage);
 }

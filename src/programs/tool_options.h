@@ -15,5 +15,9 @@ struct tool_description {
 // other arguments mean is the tool's own affair. The console must have been started.
 void answer_help_and_version(int argc, char** argv, const tool_description& tool);
 
+// A command line the tool cannot take: one line on standard error, "<name>：" and `format` with `word` (as
+// typed, for %s) and the hint to --help, then status 2. What vandrel-csv and vandrel-passwd refuse alike.
+[[noreturn]] void refuse_command_line(const tool_description& tool, const char* format, const char* word);
+
 // The version text: "<name> (vandrel) <version>" and the licence.
 void show_version(const tool_description& tool);

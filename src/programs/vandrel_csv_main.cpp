@@ -64,7 +64,6 @@ struct options {
 
 // File names and option words as the user typed them, for messages.
 char shown_file[4096];
-char shown_word[4096];
 const char* shown(const char* typed, char (&buffer)[4096]) {
     std::string_view text = command_line_text(typed, std::span(buffer, sizeof buffer - 1));
     buffer[text.size()] = '\0';
@@ -74,12 +73,7 @@ const char* file_shown(const char* path) { return shown(path, shown_file); }
 
 [[noreturn]] void finish(int status) { console_exit(status); }
 
-[[noreturn]] void usage_error(const char* format, const char* word) {
-    char line[8192];
-    std::snprintf(line, sizeof line, format, shown(word, shown_word));
-    err_printf("vandrel-csv：%s（vandrel-csv --help 显示用法）", line);
-    finish(status_usage);
-}
+[[noreturn]] void usage_error(const char* format, const char* word) { refuse_command_line(csv_tool, format, word); }
 
 bool same_word(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {

@@ -87,12 +87,29 @@ void hold_the_setting() {
     if (lock.state == lock_state::failed) finish("无法锁定密码设置文件，密码未修改。", 1);
 }
 
+// The tool takes no argument but --help and --version: anything else is refused before the dialogue, as
+// vandrel-csv refuses what it does not know. "--" ends the options, as for any tool.
+void refuse_other_arguments(int argc, char** argv) {
+    bool options_ended = false;
+    for (int k = 1; k < argc; ++k) {
+        const char* argument = argv[k];
+        if (!options_ended && std::strcmp(argument, "--") == 0) {
+            options_ended = true;
+            continue;
+        }
+        if (!options_ended && argument[0] == '-' && argument[1] != '\0')
+            refuse_command_line(passwd_tool, "不认识的选项 %s", argument);
+        refuse_command_line(passwd_tool, "多余的参数 %s", argument);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     console_start_for_messages();
     argv = tool_arguments(argc, argv);
     answer_help_and_version(argc, argv, passwd_tool);
+    refuse_other_arguments(argc, argv);
     console_start();
     hold_the_setting();
     // A damaged setting is what this program mends; one that cannot be trusted is not replaced.
