@@ -9,7 +9,7 @@ set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
 for tool in screen dash iconv od strace; do command -v $tool >/dev/null || { echo "$tool is missing"; exit 1; }; done
-have_gbk_locale || { echo "the locale $gbk_locale cannot be made"; exit 1; }
+have_gbk_locale || { echo "the locale $gbk_locale cannot be made:"; cat "$work/localedef.log"; exit 1; }
 
 prompts=("" "请输入书名:" "请输入作者:" "请输入分类号:" "请输入出版单位:" "请输入出版时间:" "请输入价格:")
 defaults=("" "题" "作" "7" "出" "2001" "9.5")
@@ -102,12 +102,13 @@ expected_field() {
 # table: in a GBK locale inside GNU
 # screen, which shows the GBK as UTF-8 to tmux and hands typed UTF-8 on as GBK.
 start_program() {
-    local name=$1 locale=$2 dir="$work/$1"
+    local name=$1 locale=$2 dir="$work/$1" environment="LC_ALL=$2"
+    [[ $locale == "$gbk_locale" ]] && environment=$gbk_environment
     mkdir -p "$dir"
     cat >"$dir/run.sh" <<SCRIPT
 set -m
 cd '$dir'
-export LC_ALL=$locale
+export $environment
 export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
 export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
 '$program' &
@@ -124,7 +125,7 @@ echo ENDED
 sleep 60
 SCRIPT
     if [[ $locale == "$gbk_locale" ]]; then
-        printf 'startup_message off\ndefencoding GBK\nvbell off\n' >"$dir/screenrc"
+        printf 'startup_message off\nautodetach off\ndefencoding GBK\nvbell off\n' >"$dir/screenrc"
         tm new-session -d -x 120 -y 300 -s "$name" \
             "cd '$dir' && LC_ALL=C.UTF-8 screen -c '$dir/screenrc' -U dash '$dir/run.sh'"
     else

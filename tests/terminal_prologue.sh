@@ -1,11 +1,35 @@
 # What the real-terminal scripts share (sourced, not run): a tmux server of their own whose panes answer
 # a question for their default colours as xterm does, helpers that wait for what they check with a
-# generous timeout, and the GBK locale.
+# generous timeout, the GBK locale, and the ending of every session of the script however it ends.
 command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
 
 work=$(mktemp -d)
 socket="$work/tmux.sock"
-trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# GNU screen keeps its sessions in a folder of the script's own, so that they can all be found and ended.
+export SCREENDIR="$work/screens"
+mkdir -m 700 "$SCREENDIR"
+
+# Ends every terminal session of the script: each GNU screen session (a screen whose tmux pane went away
+# detaches and lives on with its program), then the tmux server and the programs in its panes.
+end_sessions() {
+    local session
+    for session in $(screen -ls 2>/dev/null | awk '/\t[0-9]+\./ { print $1 }'); do
+        screen -S "$session" -X quit >/dev/null 2>&1
+    done
+    tmux -S "$socket" kill-server 2>/dev/null
+}
+trap 'end_sessions; rm -rf "$work"' EXIT
+# A signal to the script ends it through that trap as well.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+# A script killed outright (a test's time running out) runs no trap: a watcher of its own ends the
+# sessions and removes the folder once the script is gone.
+setsid bash -c "$(declare -f end_sessions)"'
+    while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    socket=$2
+    end_sessions
+    rm -rf "$3"' watcher $$ "$socket" "$work" </dev/null >/dev/null 2>&1 &
 failures=0
 case_name=""
 fail() { echo "FAIL: ${case_name:+$case_name: }$*"; failures=$((failures + 1)); }
@@ -36,12 +60,20 @@ await_text() {
     return 1
 }
 
-# Makes the GBK locale where it is missing (CI runs as root); false when it cannot be had.
+# The GBK locale, made by localedef in a folder of the script's own (LOCPATH), which any user may do
+# whether or not the system has it generated; the system's when that cannot be made. gbk_environment is
+# what a program run in it needs; false when neither can be had.
 gbk_locale=zh_CN.GBK
+gbk_environment="LC_ALL=$gbk_locale"
 have_gbk_locale() {
-    locale -a 2>/dev/null | grep -qix 'zh_CN\.gbk' && return 0
-    localedef -i zh_CN -f GBK "$gbk_locale" >/dev/null 2>&1
-    locale -a 2>/dev/null | grep -qix 'zh_CN\.gbk'
+    local own="$work/locales"
+    mkdir -p "$own"
+    if localedef -i zh_CN -f GBK "$own/$gbk_locale" >"$work/localedef.log" 2>&1 &&
+        [[ $(LOCPATH="$own" LC_ALL=$gbk_locale locale charmap 2>/dev/null) == GBK ]]; then
+        gbk_environment="LOCPATH=$own LC_ALL=$gbk_locale"
+        return 0
+    fi
+    [[ $(LC_ALL=$gbk_locale locale charmap 2>/dev/null) == GBK ]]
 }
 
 # The script's last word: its status.

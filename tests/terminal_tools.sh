@@ -62,7 +62,7 @@ command -v screen >/dev/null || { echo "screen is missing"; exit 1; }
 case_name=late-colour-answer
 dir="$work/$case_name"
 mkdir -p "$dir"
-printf 'startup_message off\n' >"$dir/screenrc"
+printf 'startup_message off\nautodetach off\n' >"$dir/screenrc"
 cat >"$dir/run.sh" <<EOF
 cd '$dir'
 export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"

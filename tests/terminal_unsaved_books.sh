@@ -115,7 +115,7 @@ done
 # --- a folder the program may not write: the one line says why nothing was kept -------------------------
 # The administrator's folder for the unprivileged user (CI runs as root), or one the user may not write.
 data=$(mktemp -d)
-trap 'tmux -S "$socket" kill-server 2>/dev/null; chmod -R u+w "$data"; rm -rf "$work" "$data"' EXIT
+trap 'end_sessions; chmod -R u+w "$data"; rm -rf "$work" "$data"' EXIT
 if [[ $(id -u) == 0 ]]; then
     chmod 755 "$data"
     runner="setpriv --reuid=65534 --regid=65534 --clear-groups --"
