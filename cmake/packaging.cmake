@@ -84,11 +84,26 @@ else()
     VERBATIM)
   add_custom_target(package_files ALL DEPENDS ${compressed_pages} ${package_files}/changelog.gz)
 
+  # A stripped program keeps no .comment section either (the compiler's name and version, from every
+  # object linked in), as Debian strips its packages' programs.
+  if(CMAKE_STRIP)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program ${packaged_programs})
+          execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program_destination}/\${program}\")
+        endforeach()
+      endif()")
+  endif()
+
   set(documents ${CMAKE_INSTALL_DATADIR}/doc/vandrel)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${documents} RENAME copyright)
   install(FILES ${package_files}/changelog.gz DESTINATION ${documents})
 
   set(CPACK_GENERATOR DEB TGZ)
+  # The same commit packs to the same bytes: the staged files dated by the commit.
+  set(CPACK_VANDREL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_dates.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME vandrel)

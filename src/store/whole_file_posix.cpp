@@ -307,8 +307,10 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     if (!temporary.created()) return error_from_errno(errno);
 
     // The new file is the old one's in all but content: its owner where the system lets us set it, its mode.
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-        (void)::fchown(temporary.fd(), old.st_uid, old.st_gid);
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(temporary.fd(), old.st_uid, old.st_gid) != 0) {
+        // Refused (only the administrator may give a file away): the new file stays the user's own.
+    }
     mode_t mode = owner_only ? 0600 : exists ? (old.st_mode & 0777) : new_file_mode();
     if (::fchmod(temporary.fd(), mode) != 0) return error_from_errno(errno);
 
