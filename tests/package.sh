@@ -2,8 +2,9 @@
 # The packages as a user gets them. CPack makes the Debian package and the .tar.gz from the build; the
 # Debian package holds every program in /usr/bin with its manual page (gzip'd as Debian keeps them),
 # the data file's page, the licence as its copyright file, and declares a package for every shared
-# library the programs need; lintian reports no error on it. Unpacked into a root of its own, its
-# vandrel keeps a book typed through a pipe and its pages show. The .tar.gz holds the same files.
+# library the programs need; lintian reports no error on it, and no program without the hardening flags.
+# Unpacked into a root of its own, its vandrel keeps a book typed through a pipe and its pages show. The
+# .tar.gz holds the same files.
 #
 # Usage: package.sh <build folder> <source folder> <the suite's version>
 set -u
@@ -79,11 +80,16 @@ for file in "$root"/usr/bin/*; do
 done
 
 # --- lintian ------------------------------------------------------------------------------------------------
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1
+# Every tag down to the pedantic ones is listed; errors fail, and so does a program built without
+# Debian's hardening flags or left with a section a packaged program has no use for.
+lintian --fail-on error --pedantic --info "$deb" >"$work/lintian.log" 2>&1
 lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.log"
 if grep -q '^E:' "$work/lintian.log" || ((lintian_status != 0)); then
     fail "lintian reports errors (status $lintian_status)"
+fi
+if grep -Eq '^[EWIP]: [^ ]+: (hardening-|binary-has-unneeded-section)' "$work/lintian.log"; then
+    fail "lintian finds a program unhardened or with an unneeded section"
 fi
 
 # --- the installed programs ---------------------------------------------------------------------------------
