@@ -82,7 +82,7 @@ done
 # --- lintian ------------------------------------------------------------------------------------------------
 # Every tag down to the pedantic ones is listed; errors fail, and so does a program built without
 # Debian's hardening flags or left with a section a packaged program has no use for.
-lintian --fail-on error --pedantic --info "$deb" >"$work/lintian.log" 2>&1
+lintian --fail-on error --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1
 lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.log"
 if grep -q '^E:' "$work/lintian.log" || ((lintian_status != 0)); then
