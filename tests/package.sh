@@ -79,6 +79,13 @@ for file in "$root"/usr/bin/*; do
     done < <(objdump -p "$file" | awk '$1 == "NEEDED" { print $2 }')
 done
 
+# The README names the shared libraries the tarball's programs need from the system: each one they
+# need, and none they do not.
+needed=$(for file in "$root"/usr/bin/*; do objdump -p "$file" | awk '$1 == "NEEDED" { print $2 }'; done | sort -u)
+installing=$(sed -n '/^## Installing/,/^## /p' "$source/README.md")
+named=$(grep -o 'lib[a-z_+]*\.so\.[0-9]*' <<<"$installing" | sort -u)
+[[ $named == "$needed" ]] || fail "the README's Installing names the libraries [$named], the programs need [$needed]"
+
 # --- lintian ------------------------------------------------------------------------------------------------
 # Every tag down to the pedantic ones is listed; errors fail, and so does a program built without
 # Debian's hardening flags or left with a section a packaged program has no use for.
