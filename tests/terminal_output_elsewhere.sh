@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vandrel typed at in a real terminal (tmux) while its output goes to a file: the keyboard is a terminal,
 # the screen is not. The password typed during the welcome is never echoed; a line read echoes what is
-# typed, as the user's terminal does; and after the program the terminal's modes are the user's again.
+# typed, as the user's terminal does; and after the program the terminal's modes are the user's again. A
+# refusal to start shows on the terminal all the same.
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
@@ -53,4 +54,41 @@ await_file "$dir/modes-after" || fail "the shell did not go on"
 cmp -s "$dir/modes-before" "$dir/modes-after" ||
     fail "the terminal's modes are not the user's after the program: $(cat "$dir/modes-before") / $(cat "$dir/modes-after")"
 if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+# A refusal to start goes to standard error, so the terminal shows it while the output goes to a file,
+# readable in a UTF-8 locale and with no locale at all (a terminal of today speaks UTF-8), and the file
+# stays empty. With standard error sent to a file too and no locale, the line stays GBK bytes.
+# name | locale variables (- for none) | where standard error goes
+refusals=(
+    "utf8-locale|LC_ALL=C.UTF-8|terminal"
+    "no-locale|-|terminal"
+    "no-locale-to-a-file|-|file"
+)
+line="无法读取数据文件 bookinformation：不是普通文件，程序结束。"
+for refusal in "${refusals[@]}"; do
+    IFS='|' read -r case_name locale errors <<<"$refusal"
+    dir="$work/$case_name"
+    mkdir -p "$dir/bookinformation"
+    {
+        echo "cd '$dir'"
+        echo "unset LANG LC_ALL LC_CTYPE LANGUAGE"
+        [[ $locale == - ]] || echo "export $locale"
+        if [[ $errors == file ]]; then echo "'$program' > screen-bytes 2> error-bytes"
+        else echo "'$program' > screen-bytes"; fi
+        echo 'echo "status $?" > done'
+        echo "sleep 60"
+    } >"$dir/run.sh"
+    tm new-session -d -x 120 -y 10 -s "$case_name" "dash '$dir/run.sh'"
+    await_file "$dir/done" 100 || { fail "the program did not end"; continue; }
+    [[ $(cat "$dir/done") == "status 1" ]] || fail "the program ended with $(cat "$dir/done")"
+    [[ ! -s $dir/screen-bytes ]] || fail "standard output got: $(od -c "$dir/screen-bytes" | head -3)"
+    if [[ $errors == file ]]; then
+        [[ $(iconv -f GBK -t UTF-8 "$dir/error-bytes") == "$line" ]] ||
+            fail "standard error did not get the line in GBK: $(od -c "$dir/error-bytes" | head -3)"
+    else
+        await_text "$case_name" "$line" 30 || fail "the terminal does not show the line: $shown"
+    fi
+    tm kill-session -t "$case_name" 2>/dev/null
+done
+case_name=""
+
 finish terminal_output_elsewhere

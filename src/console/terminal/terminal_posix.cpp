@@ -79,6 +79,9 @@ struct terminal_state {
     // In a UTF-8 locale (or one naming no character set, at a terminal) the terminal speaks UTF-8: GBK goes
     // out as UTF-8 and what is typed comes in as GBK.
     bool utf8_terminal;
+    // Standard error speaks UTF-8 as well, and, with no character set named, wherever it is a terminal:
+    // `vandrel > log` at a terminal of today shows its refusal to start readable.
+    bool utf8_errors;
 
     char outgoing[outgoing_capacity];
     std::size_t outgoing_size;
@@ -463,6 +466,8 @@ void start_for_messages() {
     if (charset_unnamed && shared.output_is_terminal) std::setlocale(LC_CTYPE, "C.UTF-8");
     state.utf8_terminal = locale_is_utf8();
     if (state.utf8_terminal) state.utf8_terminal = open_utf8_conversion();
+    state.utf8_errors = state.utf8_terminal ||
+                        (charset_unnamed && ::isatty(STDERR_FILENO) == 1 && open_utf8_conversion());
     state.input_is_terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &shared.saved_modes) == 0;
     std::atexit(restore_at_exit);
 }
@@ -527,7 +532,7 @@ void write_out(const char* bytes, std::size_t size) {
 
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it
-    if (state.utf8_terminal) gbk_to_utf8(bytes, size, write_converted_error);
+    if (state.utf8_errors) gbk_to_utf8(bytes, size, write_converted_error);
     else write_to(STDERR_FILENO, bytes, size);
 }
 
