@@ -336,6 +336,44 @@ search_takes_its_line() {
     tm kill-session -t "$run" 2>/dev/null
 }
 
+# A line that is no text field holds 1024 bytes at most: at the class number, 1023 digits, then a Chinese
+# character (two bytes, one past the limit) rings the bell and is not taken, one more digit fills the line to
+# its limit, and a digit past it rings the bell again. The number stored is the line as the screen shows it.
+line_at_its_limit() {
+    local run=line-limit dir="$work/line-limit" bells zeros f
+    case_name=$run
+    start_program "$run" C.UTF-8
+    await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys "$run" t:123456
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    send_keys "$run" 1
+    await_text "$run" "请输入录入的图书的数量:" || { fail "the entry dialogue did not come"; return; }
+    send_keys "$run" t:1 Enter
+    for f in 1 2; do
+        await_text "$run" "${prompts[f]}" || { fail "prompt ${prompts[f]} did not come"; return; }
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+    await_text "$run" "${prompts[3]}" || { fail "the class number prompt did not come"; return; }
+    tm pipe-pane -t "$run" "cat > '$dir/screen.bytes'"
+    zeros=$(printf '%01021d' 0)
+    send_keys "$run" "t:${zeros}12" t:红 t:3 t:4
+    sleep 0.5
+    bells=$(tr -cd '\a' <"$dir/screen.bytes" | wc -c)
+    ((bells == 2)) || fail "the keys past the limit rang $bells bells, not two"
+    send_keys "$run" Enter
+    for f in 4 5 6; do
+        await_text "$run" "${prompts[f]}" || { fail "prompt ${prompts[f]} did not come after the long line"; return; }
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come back"; return; }
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    [[ $(stored_field "$dir/bookinformation" 1 3) == 123 ]] ||
+        fail "the class number stored is $(stored_field "$dir/bookinformation" 1 3), not the 123 the full line shows"
+    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    tm kill-session -t "$run" 2>/dev/null
+}
+
 # GNU screen keeps its default colours to itself: the program shows its colours as character colours,
 # and once it has ended the terminal's own colours are back.
 colours_in_screen() {
@@ -405,4 +443,5 @@ search_takes_its_line utf8-search C.UTF-8
 search_takes_its_line gbk-search "$gbk_locale"
 colours_in_screen
 menu_in_one_write
+line_at_its_limit
 finish "terminal editing"
