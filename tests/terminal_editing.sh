@@ -374,6 +374,30 @@ line_at_its_limit() {
     tm kill-session -t "$run" 2>/dev/null
 }
 
+# A terminal that answers the colour question takes each colour of the welcome as its default colours:
+# the values sent, in order, for every step of the animation (foreground on background), the odd ones of
+# code 08 and 09 included, as the console's palette gives them.
+welcome_colours() {
+    case_name=welcome-colours
+    local dir="$work/welcome-colours" sent expected
+    mkdir -p "$dir"
+    tm new-session -d -x 200 -y 50 -s welcome-colours "cd '$dir' && LC_ALL=C.UTF-8 strace -qq -f -e trace=write -e signal=none -xx -s 100000 -o '$dir/writes' '$program'; touch '$dir/done'; sleep 60"
+    await_text welcome-colours "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys welcome-colours t:123456
+    await_text welcome-colours "$menu_item" 100 || { fail "the menu did not come"; return; }
+    send_keys welcome-colours 8
+    await_file "$dir/done" 100 || { fail "the program did not end"; return; }
+    # Every colour sent before the password prompt, as "foreground/background".
+    sent=$(grep -o 'write(1, "[^"]*' "$dir/writes" | sed 's/^write(1, "//' | tr -d '\n' | sed 's/\\x//g' |
+        xxd -r -p | tr '\a' '\n' | grep -ao $'\e\\]1[01];#[0-9A-F]*' | sed 's/.*#//' | paste -d/ - - |
+        head -n 12 | tr '\n' ' ')
+    local green=00FF00 cyan=00FFFF red=FF0000 magenta=FF00FF yellow=FFFF00 grey=808080 blue=0000FF white=FFFFFF
+    expected="$green/000000 $cyan/000000 $red/000000 $magenta/000000 $yellow/000000 $green/000000 $cyan/000000 "
+    expected+="$green/000000 $grey/000000 $blue/000000 $cyan/000000 $white/000000 "
+    [[ $sent == "$expected" ]] || fail "the welcome sent the colours [$sent], not [$expected]"
+    tm kill-session -t welcome-colours 2>/dev/null
+}
+
 # GNU screen keeps its default colours to itself: the program shows its colours as character colours,
 # and once it has ended the terminal's own colours are back.
 colours_in_screen() {
@@ -444,4 +468,5 @@ search_takes_its_line gbk-search "$gbk_locale"
 colours_in_screen
 menu_in_one_write
 line_at_its_limit
+welcome_colours
 finish "terminal editing"
