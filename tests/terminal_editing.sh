@@ -398,6 +398,41 @@ welcome_colours() {
     tm kill-session -t welcome-colours 2>/dev/null
 }
 
+# At a key read an arrow or Delete is the console's two codes, each one key press: at the password two of
+# its six keys (Up and four digits end the attempt, six stars, no Enter); at the menu two redraws (Up and
+# Delete: four). The pause waits for one key press, as the command interpreter's does: an arrow ends it
+# whole, and nothing of it is left for the menu.
+two_code_keys() {
+    local run=two-code-keys dir="$work/two-code-keys" menus
+    case_name=$run
+    start_program "$run" C.UTF-8
+    await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys "$run" Up t:1234
+    await_text "$run" "密码错误" 100 || { fail "Up and four keys did not make the six keys of an attempt"; return; }
+    [[ $shown == *"请输入六位数密码：******"$'\n'* ]] || fail "Up and four keys did not show six stars: $shown"
+    send_keys "$run" t:123456
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    sleep 0.3
+    tm pipe-pane -t "$run" "cat > '$dir/screen.bytes'"
+    count_menus() { grep -ao "$menu_item" "$dir/screen.bytes" | wc -l; }
+    send_keys "$run" Up DC
+    for _ in $(seq 50); do (($(count_menus) >= 4)) && break; sleep 0.1; done
+    sleep 0.3
+    menus=$(count_menus)
+    ((menus == 4)) || fail "Up and Delete at the menu drew it $menus times, not four"
+    send_keys "$run" 2
+    await_text "$run" "请按任意键继续" || { fail "the listing did not pause"; return; }
+    send_keys "$run" Left
+    for _ in $(seq 50); do (($(count_menus) >= 5)) && break; sleep 0.1; done
+    sleep 0.5
+    menus=$(count_menus)
+    ((menus == 5)) || fail "Left at the pause drew the menu $((menus - 4)) times after it, not once"
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || fail "the farewell did not end the program"
+    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    tm kill-session -t "$run" 2>/dev/null
+}
+
 # GNU screen keeps its default colours to itself: the program shows its colours as character colours,
 # and once it has ended the terminal's own colours are back.
 colours_in_screen() {
@@ -469,4 +504,5 @@ colours_in_screen
 menu_in_one_write
 line_at_its_limit
 welcome_colours
+two_code_keys
 finish "terminal editing"
