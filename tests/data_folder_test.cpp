@@ -284,6 +284,13 @@ std::vector<folder_case> folder_cases() {
          [](const folders& f) { ASSERT_EQ(mkfifo(f.data.file("bookinformation.lock").c_str(), 0644), 0); },
          [](folder_state&, folder_state&, uid_t) {},
          1, "无法锁定数据文件 bookinformation：锁文件不是普通文件，程序结束。\n"},
+        {"lock_file_the_user_may_not_open", &ostrel, "",
+         [](const folders& f) {
+             make_file(f.data.file("bookinformation"), image(beta), 0644);
+             make_file(f.data.file("bookinformation.lock"), "", 0);
+         },
+         [](folder_state&, folder_state&, uid_t) {},
+         1, "无法锁定数据文件 bookinformation：没有写入权限，程序结束。\n", true},
     };
 }
 

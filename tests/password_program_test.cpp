@@ -141,14 +141,27 @@ TEST(PasswordProgram, RefusesAndWritesNothing) {
     }
 }
 
+// The refusal vandrel gives before its welcome, from the stream such lines go to.
+const std::string& refusal_stream(const program_run& run) { return run.output; }
+
 TEST(PasswordProgram, ACorruptSettingStopsVandrelWithStatusOne) {
+    // "123456" at the method's lowest cost; the same length with one character of its hash part changed is
+    // no hash, even where the salt is sound and the hashing gives a text as long (as crypt gives for a '#'
+    // or a '~' there).
+    const std::string hash = "$y$j75$/lmo9Sl2.8O.M8icjFthe1$inKGe9Q/Lr4c/gwL9XaZNzBoUnjRZ3VYdX2/dLQHaD1";
+    const std::size_t inside = hash.rfind('$') + 10;
+    auto with_inside = [&](const char* character) { return hash.substr(0, inside) + character + hash.substr(inside + 1) + "\n"; };
     scratch_folder folder;
-    for (const char* content : {"123456\n", "", "$y$j9T$dYoQ47Qa/g7IFQResXi9y/\n"}) {
+    write_file_bytes(folder.file(setting_file), hash + "\n");
+    ASSERT_TRUE(opens_with(folder, "123456"));  // the setting the damaged ones are made from is sound
+    for (const std::string& content : {std::string("123456\n"), std::string(""), std::string("$y$j9T$dYoQ47Qa/g7IFQResXi9y/\n"),
+                                       with_inside(" "), with_inside("*"), with_inside(":"), with_inside("\xb0"),
+                                       with_inside("#"), with_inside("~")}) {
         write_file_bytes(folder.file(setting_file), content);
         program_run run = run_program(vandrel, "123456", folder.path());
         EXPECT_EQ(run.status, 1) << content;
         // Said before the welcome: that line is all the output.
-        EXPECT_EQ(run.output, "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n");
+        EXPECT_EQ(refusal_stream(run), "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n") << content;
     }
 }
 
