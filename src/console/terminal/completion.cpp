@@ -70,8 +70,6 @@ completion_layout lay_out_completions(const completion_matches& matches, int win
     int rows = (matches.count + layout.columns - 1) / layout.columns;
     layout.rows = std::min(rows, most_rows);
     layout.shown = std::min(matches.count, layout.rows * layout.columns);
-    // With fewer matches than a full last row, fewer columns may do.
-    layout.columns = (layout.shown + layout.rows - 1) / layout.rows;
     return layout;
 }
 
