@@ -145,19 +145,22 @@ void list_matches(const completion_matches& matches) {
     screen_record::add_text(std::string_view(prompt_shown, prompt_shown_size));
 }
 
-// Tab: the line up to the cursor grows by what every candidate that starts with it has next; with nothing
-// to add, a second Tab lists the candidates. The bell when none starts so, or when nothing more comes.
+// Tab: the line, the whole field wherever the cursor stands, grows by what every candidate that starts
+// with it has next, and the cursor goes to its end; with nothing to add, a second Tab lists the
+// candidates. The bell when none starts so, or when nothing more comes.
 unsigned char complete_field(EditLine*, int) {
     static completion_matches matches;  // a thousand texts: kept out of the stack
-    const LineInfoW* now = el_wline(editor);
     char typed[longest_edited_line];
-    std::size_t typed_size = wide_to_gbk(now->buffer, static_cast<std::size_t>(now->cursor - now->buffer), typed, sizeof typed);
+    std::wstring_view line = line_now();
+    std::size_t typed_size = wide_to_gbk(line.data(), line.size(), typed, sizeof typed);
     find_completions(*line_rule_now.completions, std::string_view(typed, typed_size), line_rule_now.most_bytes, matches);
     std::string_view more = common_extension(matches, typed_size);
-    if (!more.empty() && line_bytes() + more.size() <= line_rule_now.most_bytes) {
+    if (!more.empty()) {
         wchar_t wide[longest_edited_line + 1];
         std::size_t count = gbk_to_wide(more.data(), more.size(), wide, longest_edited_line);
         wide[count] = L'\0';
+        const LineInfoW* now = el_wline(editor);
+        el_cursor(editor, static_cast<int>(now->lastchar - now->cursor));
         el_winsertstr(editor, wide);
         return CC_REFRESH;
     }
