@@ -67,7 +67,7 @@ keys Tab
 wait_until 10 bells_at_least "$((before + 1))" || fail "no bell for a Tab that adds nothing"
 keys Tab
 wait_for "曹雪芹 罗广斌 吴承恩" 10 || fail "the second Tab did not list the authors: $(screen)"
-(($(screen | grep -o 吴承恩 | wc -l) == 1)) || fail "吴承恩 is listed more than once"
+(($(screen | grep -o 吴承恩 | wc -l) == 1)) || fail "吴承恩 is not listed exactly once"
 [[ $(screen) != *"施耐庵"* ]] || fail "a deleted book's author is listed"
 (($(screen | grep -o '请输入作者名:' | wc -l) == 2)) || fail "the prompt does not stand again under the list: $(screen)"
 text 罗
