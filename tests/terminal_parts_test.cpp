@@ -206,7 +206,8 @@ TEST(LineRules, ATextFieldRefusesBlanksAndWhatItsBytesCannotHold) {
         {&title, L' ', 0, key_verdict::refuse},
         {&title, L'\t', 0, key_verdict::refuse},
         {&whole, L' ', 0, key_verdict::take},       // a number's line is judged at Enter
-        {&whole, L'\t', 0, key_verdict::drop},
+        {&whole, L'\t', 0, key_verdict::refuse},   // no number holds a tab
+        {&decimal, L'\t', 0, key_verdict::refuse},
         {&whole, L'a', 500, key_verdict::take},
         {&free_line, L' ', 30, key_verdict::take},
         {&free_line, L'\t', 0, key_verdict::drop},

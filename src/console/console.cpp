@@ -261,10 +261,10 @@ void forget_typed_keys() { platform::forget_typed_keys(); }
 
 // --- line reads ---------------------------------------------------------------------------------------------
 
-bool read_token(std::span<char> buffer, std::size_t field_size) {
+bool read_token(std::span<char> buffer, std::size_t field_size, const completion_source& completions) {
     if (buffer.empty()) return false;
     std::size_t keeps = field_size > 0 && field_size < buffer.size() ? field_size : buffer.size();
-    reading_for typing({platform::line_rule::text, keeps - 1});
+    reading_for typing({platform::line_rule::text, keeps - 1, completions.empty() ? nullptr : &completions});
     std::size_t kept = 0;
     bool cut = false;
     bool found = skip_blanks();

@@ -97,9 +97,16 @@ std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
     return size;
 }
 
-std::size_t read_line(char* buffer, std::size_t capacity, line_rule) {
+std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
     if (input_check != nullptr) input_check();
-    record(test_console::event::line_read);
+    std::string offered;
+    if (rule.completions != nullptr) {
+        for (int k = 0; k < rule.completions->count; ++k) {
+            std::string_view text = rule.completions->text(rule.completions->context, k);
+            if (!text.empty()) offered.append(text).push_back('\n');
+        }
+    }
+    record(test_console::event::line_read, offered);
     if (utf8) return read_utf8_line_piece(buffer, capacity, next_byte, [](int byte) { held_byte = byte; });
     std::size_t length = 0;
     while (length < capacity) {

@@ -11,7 +11,7 @@ namespace test_console {
 
 struct event {
     enum kind_t { text, clear, colour, cursor, pause, sleep, key_read, line_read, keys_forgotten, exit } kind;
-    std::string bytes;  // text: the bytes written
+    std::string bytes;  // text: the bytes written; line_read: the texts its rule offers Tab, a line each
     int a = 0;         // colour: background; cursor: x; sleep: milliseconds; exit: status
     int b = 0;         // colour: foreground; cursor: y
 };
