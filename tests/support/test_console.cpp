@@ -118,7 +118,7 @@ int read_key() {
     int byte = next_byte();
     if (!utf8 || byte < 0x80) return byte;
     char codes[4];
-    queued_count = read_utf8_key(static_cast<unsigned char>(byte), next_byte, codes);
+    queued_count = read_utf8_key(static_cast<unsigned char>(byte), next_byte, [](int next) { held_byte = next; }, codes);
     std::memcpy(queued_codes, codes, queued_count);
     queued_next = 1;
     return queued_codes[0];

@@ -526,7 +526,7 @@ void queue(const unsigned char* codes, int size) {
 // The rest of a UTF-8 character typed as one key, converted to GBK codes.
 void queue_character(unsigned char lead) {
     char gbk[4];
-    std::size_t size = read_utf8_key(lead, [] { return read_input_byte(-1); }, gbk);
+    std::size_t size = read_utf8_key(lead, [] { return read_input_byte(-1); }, [](int next) { state.held_byte = next; }, gbk);
     queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(size));
     wipe_bytes(gbk, sizeof gbk);
 }
