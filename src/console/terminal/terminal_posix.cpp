@@ -648,6 +648,8 @@ void write_out(const char* bytes, std::size_t size) {
     send_outgoing();
 }
 
+bool output_is_terminal() { return shared.output_is_terminal; }
+
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it
     if (state.utf8_terminal) gbk_to_utf8(bytes, size, write_converted_error);
