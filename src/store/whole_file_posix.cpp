@@ -321,6 +321,18 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     return file_error::none;
 }
 
+file_error check_replaceable(const char* path) {
+    char target[path_capacity];
+    bool exists = false;
+    struct stat old;
+    if (file_error error = resolve_target(path, target, exists, old); error != file_error::none) return error;
+    if (exists && ::access(target, W_OK) != 0) return error_from_errno(errno);
+    char folder[path_capacity];
+    split_folder(target, folder);
+    if (::access(folder, W_OK | X_OK) != 0) return error_from_errno(errno);
+    return file_error::none;
+}
+
 file_lock lock_whole_file(const char* path) {
     char target[path_capacity];
     if (!place_of_saves(path, target)) return {lock_state::failed, file_error::other};
