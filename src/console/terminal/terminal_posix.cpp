@@ -50,8 +50,7 @@ struct signal_shared {
     bool output_is_terminal;  // set at start, before the handlers
     int terminal_fd = -1;     // the terminal whose foreground the program needs (input's, else output's)
     // Both ends a terminal: the keyboard stays in the no-echo mode from start to end, lines are edited, and
-    // the screen is drawn again after a stop or a change of window size. Set at start; the continue
-    // handler reads it.
+    // the screen is drawn again after a stop or a change of window size. Set at start, before the handlers.
     volatile std::sig_atomic_t whole_terminal;
     // How the colours are shown, learnt from the terminal's answer before any colour is set (colour_length
     // still 0): the restore reads it only once colours were set.
@@ -195,8 +194,8 @@ bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
 }
 
-// The shell has the terminal, but a continue that came just as it took the terminal back may have left
-// the program's modes and colours on it, and a shell that does not set its own modes reads its command
+// The shell has the terminal, but modes and colours set again just as it took the terminal back (after a
+// continue it had not seen) may still be on it, and a shell that does not set its own modes reads its command
 // line in them (Enter no longer ends a line). They go back to the user's, unless the shell has put its own
 // modes there already. SIGTTOU is held off meanwhile, or the kernel would stop the program for it.
 void hand_back_from_background() {
