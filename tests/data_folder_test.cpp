@@ -226,6 +226,19 @@ std::vector<folder_case> folder_cases() {
              saved_alpha(data, user, 0600);
              data["bookinformation"].bytes = image(beta) + image(alpha);
          }},
+        // The setuid, setgid and sticky bits too: the file's group is the user's own, so the system keeps them.
+        {"setgid_data_file", &ostrel, one_book,
+         [](const folders& f) { make_file(f.data.file("bookinformation"), image(beta), 02640); },
+         [](folder_state& data, folder_state&, uid_t user) {
+             saved_alpha(data, user, 02640);
+             data["bookinformation"].bytes = image(beta) + image(alpha);
+         }},
+        {"setuid_and_sticky_data_file", &ostrel, one_book,
+         [](const folders& f) { make_file(f.data.file("bookinformation"), image(beta), 05600); },
+         [](folder_state& data, folder_state&, uid_t user) {
+             saved_alpha(data, user, 05600);
+             data["bookinformation"].bytes = image(beta) + image(alpha);
+         }},
         {"data_file_of_another_user", &ostrel, one_book,
          [](const folders& f) {
              make_file(f.data.file("bookinformation"), image(beta), 0640);

@@ -37,6 +37,9 @@ function-key-ignored        | utf8     | 1 | t:ab F5 F12 PageUp t:c | abc | abc 
 unknown-sequence-ignored    | utf8 gbk | 1 | t:ab hex:1b5b39397e hex:1b5b313b3558 t:c | abc | abc |
 control-bytes-never-stored  | utf8     | 1 | t:a C-v C-t C-l C-g C-r C-o t:b | ab | ab |
 outside-gbk-refused         | utf8     | 1 | t:a t:📚 t:b | ab | ab |
+broken-lead-keeps-the-rest  | utf8     | 1 | hex:e4 t:abc | abc | abc |
+broken-two-byte-lead        | utf8     | 1 | t:x hex:c3 t:yz | xyz | xyz |
+broken-after-two-bytes      | utf8     | 1 | hex:e7ba t:a红 | a红 | a红 |
 paste-of-two-lines          | utf8 gbk | 1 | paste:甲\n乙 | 甲/乙 | 甲/乙 |
 paste-of-six-lines          | utf8     | 1 | paste:甲\n乙\n3\n丙\n1999\n4.5 | 甲/乙/3/丙/1999/4.5 | 甲/乙/3/丙/1999/4.5 |
 blank-refused-in-a-title    | utf8 gbk | 1 | t:西游 Space t:记 | 西游记 | 西游记 |

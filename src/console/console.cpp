@@ -169,6 +169,17 @@ void out_text(std::string_view text) { append(text.data(), text.size()); }
 
 void out_putchar(char c) { append(&c, 1); }
 
+void out_stored_text(std::string_view text) {
+    if (!platform::output_is_terminal()) {
+        out_text(text);
+        return;
+    }
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        out_putchar(byte < 0x20 || byte == 0x7F ? '?' : c);
+    }
+}
+
 void out_repeat(char c, int times) {
     char run[128];
     std::memset(run, c, sizeof run);

@@ -37,6 +37,10 @@ void console_start_for_messages();
 void out_printf(const char* format, ...) CONSOLE_PRINTF_FORMAT;
 void out_puts(std::string_view text);   // the text and a line end
 void out_text(std::string_view text);   // the text alone
+// A text as a data file holds it, which anyone may have written: on a terminal each control byte shows as
+// '?', so that nothing stored moves the cursor, clears the screen, sets the title or rings the bell;
+// elsewhere (a pipe, a file) the bytes go out as they are.
+void out_stored_text(std::string_view text);
 void out_putchar(char c);
 void out_repeat(char c, int times);
 void out_flush();

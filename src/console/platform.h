@@ -20,6 +20,9 @@ void start_for_messages();
 // GBK bytes out, converted for the terminal where it needs it.
 void write_out(const char* bytes, std::size_t size);
 
+// True when standard output is a terminal (a console), which control bytes drive.
+bool output_is_terminal();
+
 // GBK bytes to standard error, converted as write_out converts them.
 void write_error(const char* bytes, std::size_t size);
 

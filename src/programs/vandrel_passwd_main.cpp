@@ -4,6 +4,7 @@
 #include "login/password_setting.h"
 #include "programs/tool_arguments.h"
 #include "programs/tool_options.h"
+#include "store/whole_file.h"
 #include "text/gbk.h"
 
 #include <cstring>
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
         report_refused_setting(state, "密码未修改");
         console_exit(1);
     }
+    // A folder the setting cannot be written to is told before the password is asked for, not after.
+    if (check_replaceable(password_file_name) != file_error::none) finish("无法写入密码设置文件，密码未修改。", 1);
     for (int try_number = 1; try_number <= tries; ++try_number) {
         ask("请输入新的六位密码：", first);
         if (std::strlen(first) != static_cast<std::size_t>(password_length)) {

@@ -44,6 +44,10 @@ std::string_view unread_input();
 // GBK. Off by default; reset() keeps it.
 void speak_utf8(bool on);
 
+// Says the output is a terminal (as the platform tells the console), though it is recorded as ever. Off by
+// default; reset() keeps it.
+void output_to_terminal(bool on);
+
 // Runs `check` each time the program asks for a key or a line, before it is served: the program's state
 // between two inputs. nullptr runs nothing; reset() keeps it.
 void on_each_input(void (*check)());

@@ -546,6 +546,9 @@ void start_for_messages() { start(); }  // the console's modes are only changed 
 
 void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 
+// The console acts on a bell, a backspace and, with virtual-terminal processing on, on escape sequences.
+bool output_is_terminal() { return output_is_console; }
+
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
 void write_error(const char* bytes, std::size_t size) {
     HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
