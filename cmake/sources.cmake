@@ -16,8 +16,9 @@ set(csv_store_sources src/store/csv_rows.cpp src/store/csv_file.cpp)
 
 # The console: its platform-independent half, then each platform's terminal behind console/platform.h.
 set(console_sources src/console/console.cpp src/console/menu.cpp src/console/screens.cpp)
-# What a typed line may hold, by the field it is for: the same rules at both platforms' line editors.
-set(line_rules_sources src/console/terminal/line_rules.cpp)
+# What a typed line may hold, by the field it is for, and what Tab completes it to: the same rules at both
+# platforms' line editors.
+set(line_rules_sources src/console/terminal/line_rules.cpp src/console/terminal/completion.cpp)
 # The POSIX terminal's parts that are tested alone, and the terminal that puts them together.
 set(terminal_parts_posix_sources
   src/console/terminal/key_sequence.cpp
@@ -40,6 +41,7 @@ set(login_windows_sources src/login/password_hash_windows.cpp)
 set(record_dialogues_sources src/operations/record_dialogues.cpp)
 set(catalogue_file_sources src/operations/catalogue_file.cpp src/operations/catalogue_messages.cpp)
 set(operations_sources
+  src/operations/catalogue_completions.cpp
   src/operations/entry.cpp
   src/operations/listing_search.cpp
   src/operations/sorting.cpp

@@ -115,14 +115,19 @@ void check_utf8_to_gbk(const std::string& text, piece_sizes& cuts) {
     check(stored == whole, "typed text read in pieces is stored otherwise than whole");
 }
 
-// Key presses: one character's codes each, never more than their room.
+// Key presses: one character's codes each, never more than their room; a byte held back is the one just
+// read, and it is no continuation byte.
 void check_keys(const std::string& text) {
     std::size_t at = 0;
     auto next_byte = [&] { return at < text.size() ? static_cast<int>(static_cast<unsigned char>(text[at++])) : -1; };
     while (at < text.size()) {
         unsigned char lead = static_cast<unsigned char>(text[at++]);
         char codes[4];
-        std::size_t size = read_utf8_key(lead, next_byte, codes);
+        std::size_t size = read_utf8_key(lead, next_byte, [&](int byte) {
+            check(at > 0 && byte == static_cast<unsigned char>(text[at - 1]), "a byte held back that was not the last read");
+            check(byte < 0x80 || byte > 0xBF, "a continuation byte held back");
+            --at;  // read again as the next key
+        }, codes);
         check(size >= 1 && size <= sizeof codes, "a key press of no codes or too many");
     }
 }

@@ -4,7 +4,7 @@
 //
 // Input: one byte (its low two bits the character set, the next its use as text for the record), then
 // the bytes. Checks: every character a key gives has a GBK form of one or two bytes that is no control
-// byte; each key takes at least one byte, so typing ends; the answers keep only bytes that came in; the
+// byte; there are never more keys than bytes, so typing ends; the answers keep only bytes that came in; the
 // record gives back exactly the text it was given; the keys a text field's rule takes never make a line
 // that Enter would refuse.
 #include "fuzz_support.h"
@@ -33,11 +33,12 @@ void check_keys(terminal_charset charset) {
     const platform::line_rule field{platform::line_rule::text, 21};
     std::wstring line;  // the title typed with these keys, Enter starting it afresh
     std::size_t line_bytes = 0;
+    std::size_t keys = 0;
     for (;;) {
-        std::size_t before = typed_at;
         typed_key key = next_typed_key(charset, next_byte);
         if (key.kind == typed_key::end) break;
-        check(typed_at > before, "a key took no byte");
+        // A byte that broke a character off is read once and begins the next key: never more keys than bytes.
+        check(++keys <= typed_at, "a key took no byte");
         if (key.kind == typed_key::action && key.what == edit_action::accept_line) {
             check(line_may_end(field, line), "Enter refuses a title made of the keys the title took");
             line.clear();

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -173,6 +174,31 @@ TEST_F(Charset, PiecesOfATypedLineEndOnWholeCharacters) {
         for (std::size_t capacity = 4; capacity <= 9; ++capacity)
             EXPECT_EQ(typed_in_pieces(text, capacity), whole) << text << " in pieces of " << capacity;
     }
+}
+
+// Key presses typed in UTF-8, the way a key read takes them: the GBK codes of each, '?' for a broken one.
+std::vector<std::string> keys_typed(const std::string& typed) {
+    std::size_t at = 0;
+    int held = -1;
+    auto next = [&] {
+        if (held >= 0) return std::exchange(held, -1);
+        return at < typed.size() ? static_cast<int>(static_cast<unsigned char>(typed[at++])) : -1;
+    };
+    std::vector<std::string> keys;
+    for (int lead = next(); lead >= 0; lead = next()) {
+        char codes[4];
+        std::size_t size = read_utf8_key(static_cast<unsigned char>(lead), next, [&](int byte) { held = byte; }, codes);
+        keys.emplace_back(codes, size);
+    }
+    return keys;
+}
+
+TEST_F(Charset, AKeyBrokenOffLeavesTheKeysAfterIt) {
+    using keys = std::vector<std::string>;
+    EXPECT_EQ(keys_typed("\xE4" "1"), (keys{"?", "1"}));                 // a lead byte alone, then a menu key
+    EXPECT_EQ(keys_typed("\xE4\xB8" "8"), (keys{"??", "8"}));            // broken after its second byte
+    EXPECT_EQ(keys_typed("\xC3\xE4\xB8\xAD"), (keys{"?", to_gbk("\xE4\xB8\xAD")}));  // then a whole one
+    EXPECT_EQ(keys_typed(utf8(u8"中") + "a"), (keys{to_gbk(utf8(u8"中")), "a"}));
 }
 
 TEST(Utf8Lead, TellsHowManyBytesFollow) {

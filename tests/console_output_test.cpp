@@ -103,4 +103,13 @@ TEST(ConsoleOutput, ExitWritesWhatIsPendingFirst) {
     EXPECT_EQ(kinds(), (std::vector<event::kind_t>{event::text, event::exit}));
 }
 
+// Where both streams reach the same place (2>&1, a terminal), an error line follows what was written before.
+TEST(ConsoleOutput, AnErrorLineComesAfterEverythingWrittenBeforeIt) {
+    test_console::reset("");
+    out_text("已把");
+    err_printf("错误%d", 1);
+    EXPECT_EQ(test_console::output(), "已把");  // on its way out before the error line
+    EXPECT_EQ(test_console::error_output(), "错误1\n");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // vandrel-csv run as a user runs it: the catalogue out to CSV and back, the rows it refuses, the table's
 // limit, the character sets it reads, and the lock it shares with the programs.
+#include "support/named_cases.h"
 #include "support/record_images.h"
 #include "support/run_program.h"
 
@@ -16,6 +17,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -803,6 +805,101 @@ std::vector<std::string> names_in(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What the tool cannot do, each with its one line on standard error and status 1. `command` is a shell line
+// in which TOOL stands for the tool.
+struct refusal_case {
+    const char* name;
+    std::function<void(const std::string& folder)> make;
+    std::string command;
+    std::string errors;
+    bool as_user = false;  // file permissions count only for an unprivileged user
+};
+
+std::vector<refusal_case> refusal_cases() {
+    const auto catalogue = [](const std::string& folder) {
+        write_file_bytes(folder + "/bookinformation", images(fixture()));
+    };
+    return {
+        {"export_to_a_full_standard_output", catalogue, "TOOL export > /dev/full",
+         "vandrel-csv：无法把CSV写到标准输出：磁盘空间不足。\n"},
+        {"export_of_a_thousand_records",
+         [](const std::string& folder) {
+             std::vector<stored_record> books(1000, record("B", "A", 1, "P", "T", 1));
+             write_file_bytes(folder + "/bookinformation", images(books));
+         },
+         "TOOL export", "vandrel-csv：数据文件 bookinformation 有1000条记录，超过上限999条。\n"},
+        {"export_from_an_unreadable_data_file",
+         [](const std::string& folder) {
+             write_file_bytes(folder + "/books", images(fixture()));
+             std::filesystem::permissions(folder + "/books", std::filesystem::perms::owner_write);
+         },
+         "TOOL export --data books", "vandrel-csv：无法读取数据文件 books：没有读取权限。\n", true},
+        {"import_beside_a_lock_file_that_is_a_fifo",
+         [catalogue](const std::string& folder) {
+             catalogue(folder);
+             write_file_bytes(folder + "/in.csv", "B,A,1,P,T,1\r\n");
+             mkfifo((folder + "/bookinformation.lock").c_str(), 0644);
+         },
+         "TOOL import in.csv", "vandrel-csv：无法锁定数据文件 bookinformation：锁文件不是普通文件；没有导入任何图书。\n"},
+        {"import_of_a_file_past_the_size_limit",
+         [](const std::string& folder) { write_file_bytes(folder + "/big.csv", std::string(8 * 1024 * 1024 + 1, ',')); },
+         "TOOL import big.csv", "big.csv：文件有8388609字节，超过8388608字节，不会是一份能导入的图书清单；没有导入任何图书。\n"},
+        {"import_of_a_pipe_past_the_size_limit", [](const std::string&) {},
+         "{ head -c 9000000 /dev/zero | tr '\\0' , ; } 2>/dev/null | TOOL import -",
+         "标准输入：文件有8388609字节，超过8388608字节，不会是一份能导入的图书清单；没有导入任何图书。\n"},
+    };
+}
+
+class CsvToolRefusal : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(CsvToolRefusal, GivesOneLineAndStatusOneAndWritesNothing) {
+    const refusal_case& c = GetParam();
+    scratch_folder folder;
+    c.make(folder.path());
+    std::vector<std::string> before = names_in(folder.path());
+    const std::string data_before = read_file_bytes(folder.file("bookinformation"));
+    std::string command = c.command;
+    command.replace(command.find("TOOL"), 4, "'" + csv_tool + "'");
+    std::vector<std::string> arguments{"-c", command};
+    std::string runner = "/bin/bash";
+    if (c.as_user && geteuid() == 0) {
+        std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                                        std::filesystem::perms::others_exec);
+        arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", runner});
+        runner = "/usr/bin/setpriv";
+    }
+    program_run run = run_program(runner, arguments, "", folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(names_in(folder.path()), before);
+    EXPECT_EQ(read_file_bytes(folder.file("bookinformation")), data_before);
+}
+
+INSTANTIATE_NAMED_CASES(Cases, CsvToolRefusal, refusal_cases());
+
+// Stored bytes that are no GBK: in a UTF-8 CSV each such byte becomes "?", the characters around it whole,
+// and one line counts the texts; a GBK CSV holds the bytes as stored.
+TEST_F(csv_tool_test, BytesThatAreNoGbkAreExportedAsQuestionMarksInUtf8AndAsStoredInGbk) {
+    write("bookinformation", images({record("红\xff楼", "A\xff" "B", 1, "P", "T", 1),
+                                     record("Fine", "曹\x81", 2, "P", "T", 2),
+                                     record("Gone", "\xff", 3, "P", "T", 3, false)}));
+    program_run utf8_run = csv({"export"});
+    EXPECT_EQ(utf8_run.status, 0);
+    EXPECT_EQ(utf8_run.errors, "vandrel-csv：有3项文字含有不是GBK的字节，这些字节写成了“?”。\n");
+    EXPECT_EQ(utf8_run.output, header_utf8() + utf8(u8"红?楼,A?B,1,P,T,1\r\nFine,曹?,2,P,T,2\r\n"));
+
+    program_run gbk_run = csv({"export", "--encoding", "gbk"});
+    EXPECT_EQ(gbk_run.status, 0);
+    EXPECT_EQ(gbk_run.errors, "");
+    EXPECT_EQ(gbk_run.output, "书名,作者,分类号,出版单位,出版时间,价格\r\n红\xff楼,A\xff" "B,1,P,T,1\r\nFine,曹\x81,2,P,T,2\r\n");
+
+    write("bookinformation", images({record("Fine", "A", 1, "P", "T", 1), record("One", "B", 2, "\xfe", "T", 2)}));
+    program_run one = csv({"export"});
+    EXPECT_EQ(one.errors, "vandrel-csv：有1项文字含有不是GBK的字节，这些字节写成了“?”。\n");
+    EXPECT_EQ(one.output, header_utf8() + "Fine,A,1,P,T,1\r\nOne,B,2,?,T,2\r\n");
 }
 
 TEST_F(csv_tool_test, AnExportRemovesWhatKilledExportsOfItsTargetLeftAndNothingElse) {

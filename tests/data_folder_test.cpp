@@ -226,6 +226,19 @@ std::vector<folder_case> folder_cases() {
              saved_alpha(data, user, 0600);
              data["bookinformation"].bytes = image(beta) + image(alpha);
          }},
+        // The setuid, setgid and sticky bits too: the file's group is the user's own, so the system keeps them.
+        {"setgid_data_file", &ostrel, one_book,
+         [](const folders& f) { make_file(f.data.file("bookinformation"), image(beta), 02640); },
+         [](folder_state& data, folder_state&, uid_t user) {
+             saved_alpha(data, user, 02640);
+             data["bookinformation"].bytes = image(beta) + image(alpha);
+         }},
+        {"setuid_and_sticky_data_file", &ostrel, one_book,
+         [](const folders& f) { make_file(f.data.file("bookinformation"), image(beta), 05600); },
+         [](folder_state& data, folder_state&, uid_t user) {
+             saved_alpha(data, user, 05600);
+             data["bookinformation"].bytes = image(beta) + image(alpha);
+         }},
         {"data_file_of_another_user", &ostrel, one_book,
          [](const folders& f) {
              make_file(f.data.file("bookinformation"), image(beta), 0640);
@@ -284,6 +297,13 @@ std::vector<folder_case> folder_cases() {
          [](const folders& f) { ASSERT_EQ(mkfifo(f.data.file("bookinformation.lock").c_str(), 0644), 0); },
          [](folder_state&, folder_state&, uid_t) {},
          1, "无法锁定数据文件 bookinformation：锁文件不是普通文件，程序结束。\n"},
+        {"lock_file_the_user_may_not_open", &ostrel, "",
+         [](const folders& f) {
+             make_file(f.data.file("bookinformation"), image(beta), 0644);
+             make_file(f.data.file("bookinformation.lock"), "", 0);
+         },
+         [](folder_state&, folder_state&, uid_t) {},
+         1, "无法锁定数据文件 bookinformation：没有写入权限，程序结束。\n", true},
     };
 }
 

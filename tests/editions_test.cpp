@@ -232,6 +232,10 @@ TEST_F(Edition, BrinnetRefusesCountsPastItsTable) {
 TEST_F(Edition, BrinnetKeepsTheBooksTypedWholeWhenTheInputEnds) {
     start(brinnet, "1" "3\n" + typed(alpha) + "Beta\nBob\n");
     EXPECT_EQ(file(prototype_file), prototype_images({alpha}));
+    // Ended inside the first book: the entry has replaced the catalogue by none.
+    start(brinnet, "1" "2\n" "Beta\nBob\n");
+    EXPECT_TRUE(exists(prototype_file));
+    EXPECT_EQ(file(prototype_file), "");
 }
 
 TEST_F(Edition, BrinnetSaysSoWhenItsFileCannotBeWrittenAndGoesOn) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,15 +142,69 @@ TEST(PasswordProgram, RefusesAndWritesNothing) {
     }
 }
 
+// The refusal vandrel gives before its welcome, from the stream such lines go to.
+const std::string& refusal_stream(const program_run& run) { return run.errors; }
+
+// As the unprivileged user when the tests run as root (as in CI), so that file permissions count.
+program_run passwd_as_user(const scratch_folder& folder, std::string_view keys) {
+    if (geteuid() != 0) return run_program(passwd, keys, folder.path());
+    return run_program("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", passwd}, keys,
+                       folder.path());
+}
+
+// A setting that cannot be written there is told at once: no password is asked for in vain.
+TEST(PasswordProgram, AFolderOrSettingItCannotWriteIsToldBeforeAnyQuestion) {
+    const std::string refusal = "无法写入密码设置文件，密码未修改。\n";
+    struct {
+        const char* name;
+        void (*make)(const scratch_folder&);
+    } cases[] = {
+        {"a folder it cannot write", [](const scratch_folder& f) {
+             std::filesystem::permissions(f.path(), std::filesystem::perms(0555));
+         }},
+        {"a setting it cannot write", [](const scratch_folder& f) {
+             ASSERT_EQ(set_password(f, "abcdef"), 0);
+             ASSERT_EQ(chmod(f.file(setting_file).c_str(), 0400), 0);
+             if (geteuid() == 0) {  // the unprivileged user's own folder and setting
+                 ASSERT_EQ(chown(f.path().c_str(), 65534, 65534), 0);
+                 ASSERT_EQ(chown(f.file(setting_file).c_str(), 65534, 65534), 0);
+                 ASSERT_EQ(chown(f.file(setting_file + ".lock").c_str(), 65534, 65534), 0);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_folder folder;
+        c.make(folder);
+        std::string before = file_exists(folder.file(setting_file)) ? read_file_bytes(folder.file(setting_file)) : "";
+        program_run run = passwd_as_user(folder, "654321\r654321\r");
+        std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, refusal);  // before any question: nothing on standard output
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(file_exists(folder.file(setting_file)) ? read_file_bytes(folder.file(setting_file)) : "", before);
+    }
+}
+
 TEST(PasswordProgram, ACorruptSettingStopsVandrelWithStatusOne) {
+    // "123456" at the method's lowest cost; the same length with one character of its hash part changed is
+    // no hash, even where the salt is sound and the hashing gives a text as long (as crypt gives for a '#'
+    // or a '~' there).
+    const std::string hash = "$y$j75$/lmo9Sl2.8O.M8icjFthe1$inKGe9Q/Lr4c/gwL9XaZNzBoUnjRZ3VYdX2/dLQHaD1";
+    const std::size_t inside = hash.rfind('$') + 10;
+    auto with_inside = [&](const char* character) { return hash.substr(0, inside) + character + hash.substr(inside + 1) + "\n"; };
     scratch_folder folder;
-    for (const char* content : {"123456\n", "", "$y$j9T$dYoQ47Qa/g7IFQResXi9y/\n"}) {
+    write_file_bytes(folder.file(setting_file), hash + "\n");
+    ASSERT_TRUE(opens_with(folder, "123456"));  // the setting the damaged ones are made from is sound
+    for (const std::string& content : {std::string("123456\n"), std::string(""), std::string("$y$j9T$dYoQ47Qa/g7IFQResXi9y/\n"),
+                                       with_inside(" "), with_inside("*"), with_inside(":"), with_inside("\xb0"),
+                                       with_inside("#"), with_inside("~")}) {
         write_file_bytes(folder.file(setting_file), content);
         program_run run = run_program(vandrel, "123456", folder.path());
         EXPECT_EQ(run.status, 1) << content;
         // Said before the welcome, on standard error: that line is all the program writes.
-        EXPECT_EQ(run.errors, "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n");
-        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(refusal_stream(run), "密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n") << content;
+        EXPECT_EQ(run.output, "") << content;
     }
 }
 

@@ -98,6 +98,33 @@ TEST_F(DialogueSession, OverLongSearchKeyIsCutLikeTheStoredTitle) {
     EXPECT_EQ(name[21], '\0');
 }
 
+// Texts a foreign data file may carry: an escape sequence that sets the window title, one that switches to
+// the alternate screen, a clear with a bell, and every other control byte at the ends of the range.
+TEST_F(DialogueSession, StoredControlBytesShowAsQuestionMarksOnATerminalOnly) {
+    book crafted = alpha;
+    crafted.title = "\x1b]2;PWNED\x07";
+    crafted.author = "\x1b[?1049h";
+    crafted.press = "\x1b[2J\x07\x7f";
+    crafted.time = std::string("\x01\x1f\x20~\x80", 5);
+    book shown = crafted;
+    shown.title = "?]2;PWNED?";
+    shown.author = "?[?1049h";
+    shown.press = "?[2J??";
+    shown.time = "?? ~\x80";
+    put_table({crafted});
+    struct {
+        bool terminal;
+        const book& expected;
+    } cases[] = {{true, shown}, {false, crafted}};  // through a pipe the listing is byte-exact
+    for (const auto& c : cases) {
+        test_console::output_to_terminal(c.terminal);
+        EXPECT_EQ(run(list_books, "k"), "\f" + block(c.expected) + pause_text) << c.terminal;
+        EXPECT_EQ(run(search_by_author, std::string(crafted.author) + "\nk"),
+                  author_prompt + block(c.expected) + pause_text) << c.terminal;
+    }
+    test_console::output_to_terminal(false);
+}
+
 TEST_F(DialogueSession, ShowTakesOnlyTheSlotsItIsGiven) {
     put_table({alpha, beta, gamma_book});
     test_console::reset("");

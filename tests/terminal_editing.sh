@@ -35,8 +35,11 @@ up-recalls-the-last-line    | utf8     | 2 | Up | 题 | 题 |
 up-up-down                  | utf8     | 2 | Up Up Down | 题 | 题 |
 function-key-ignored        | utf8     | 1 | t:ab F5 F12 PageUp t:c | abc | abc |
 unknown-sequence-ignored    | utf8 gbk | 1 | t:ab hex:1b5b39397e hex:1b5b313b3558 t:c | abc | abc |
-control-bytes-never-stored  | utf8     | 1 | t:a C-v C-t C-l Tab C-r C-o t:b | ab | ab |
+control-bytes-never-stored  | utf8     | 1 | t:a C-v C-t C-l C-g C-r C-o t:b | ab | ab |
 outside-gbk-refused         | utf8     | 1 | t:a t:📚 t:b | ab | ab |
+broken-lead-keeps-the-rest  | utf8     | 1 | hex:e4 t:abc | abc | abc |
+broken-two-byte-lead        | utf8     | 1 | t:x hex:c3 t:yz | xyz | xyz |
+broken-after-two-bytes      | utf8     | 1 | hex:e7ba t:a红 | a红 | a红 |
 paste-of-two-lines          | utf8 gbk | 1 | paste:甲\n乙 | 甲/乙 | 甲/乙 |
 paste-of-six-lines          | utf8     | 1 | paste:甲\n乙\n3\n丙\n1999\n4.5 | 甲/乙/3/丙/1999/4.5 | 甲/乙/3/丙/1999/4.5 |
 blank-refused-in-a-title    | utf8 gbk | 1 | t:西游 Space t:记 | 西游记 | 西游记 |
@@ -337,6 +340,103 @@ search_takes_its_line() {
     tm kill-session -t "$run" 2>/dev/null
 }
 
+# A line that is no text field holds 1024 bytes at most: at the class number, 1023 digits, then a Chinese
+# character (two bytes, one past the limit) rings the bell and is not taken, one more digit fills the line to
+# its limit, and a digit past it rings the bell again. The number stored is the line as the screen shows it.
+line_at_its_limit() {
+    local run=line-limit dir="$work/line-limit" bells zeros f
+    case_name=$run
+    start_program "$run" C.UTF-8
+    await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys "$run" t:123456
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    send_keys "$run" 1
+    await_text "$run" "请输入录入的图书的数量:" || { fail "the entry dialogue did not come"; return; }
+    send_keys "$run" t:1 Enter
+    for f in 1 2; do
+        await_text "$run" "${prompts[f]}" || { fail "prompt ${prompts[f]} did not come"; return; }
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+    await_text "$run" "${prompts[3]}" || { fail "the class number prompt did not come"; return; }
+    tm pipe-pane -t "$run" "cat > '$dir/screen.bytes'"
+    zeros=$(printf '%01021d' 0)
+    send_keys "$run" "t:${zeros}12" t:红 t:3 t:4
+    sleep 0.5
+    bells=$(tr -cd '\a' <"$dir/screen.bytes" | wc -c)
+    ((bells == 2)) || fail "the keys past the limit rang $bells bells, not two"
+    send_keys "$run" Enter
+    for f in 4 5 6; do
+        await_text "$run" "${prompts[f]}" || { fail "prompt ${prompts[f]} did not come after the long line"; return; }
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come back"; return; }
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    [[ $(stored_field "$dir/bookinformation" 1 3) == 123 ]] ||
+        fail "the class number stored is $(stored_field "$dir/bookinformation" 1 3), not the 123 the full line shows"
+    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    tm kill-session -t "$run" 2>/dev/null
+}
+
+# A terminal that answers the colour question takes each colour of the welcome as its default colours:
+# the values sent, in order, for every step of the animation (foreground on background), the odd ones of
+# code 08 and 09 included, as the console's palette gives them.
+welcome_colours() {
+    case_name=welcome-colours
+    local dir="$work/welcome-colours" sent expected
+    mkdir -p "$dir"
+    tm new-session -d -x 200 -y 50 -s welcome-colours "cd '$dir' && LC_ALL=C.UTF-8 strace -qq -f -e trace=write -e signal=none -xx -s 100000 -o '$dir/writes' '$program'; touch '$dir/done'; sleep 60"
+    await_text welcome-colours "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys welcome-colours t:123456
+    await_text welcome-colours "$menu_item" 100 || { fail "the menu did not come"; return; }
+    send_keys welcome-colours 8
+    await_file "$dir/done" 100 || { fail "the program did not end"; return; }
+    # Every colour sent before the password prompt, as "foreground/background".
+    sent=$(grep -o 'write(1, "[^"]*' "$dir/writes" | sed 's/^write(1, "//' | tr -d '\n' | sed 's/\\x//g' |
+        xxd -r -p | tr '\a' '\n' | grep -ao $'\e\\]1[01];#[0-9A-F]*' | sed 's/.*#//' | paste -d/ - - |
+        head -n 12 | tr '\n' ' ')
+    local green=00FF00 cyan=00FFFF red=FF0000 magenta=FF00FF yellow=FFFF00 grey=808080 blue=0000FF white=FFFFFF
+    expected="$green/000000 $cyan/000000 $red/000000 $magenta/000000 $yellow/000000 $green/000000 $cyan/000000 "
+    expected+="$green/000000 $grey/000000 $blue/000000 $cyan/000000 $white/000000 "
+    [[ $sent == "$expected" ]] || fail "the welcome sent the colours [$sent], not [$expected]"
+    tm kill-session -t welcome-colours 2>/dev/null
+}
+
+# At a key read an arrow or Delete is the console's two codes, each one key press: at the password two of
+# its six keys (Up and four digits end the attempt, six stars, no Enter); at the menu two redraws (Up and
+# Delete: four). The pause waits for one key press, as the command interpreter's does: an arrow ends it
+# whole, and nothing of it is left for the menu.
+two_code_keys() {
+    local run=two-code-keys dir="$work/two-code-keys" menus
+    case_name=$run
+    start_program "$run" C.UTF-8
+    await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
+    send_keys "$run" Up t:1234
+    await_text "$run" "密码错误" 100 || { fail "Up and four keys did not make the six keys of an attempt"; return; }
+    [[ $shown == *"请输入六位数密码：******"$'\n'* ]] || fail "Up and four keys did not show six stars: $shown"
+    send_keys "$run" t:123456
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
+    sleep 0.3
+    tm pipe-pane -t "$run" "cat > '$dir/screen.bytes'"
+    count_menus() { grep -ao "$menu_item" "$dir/screen.bytes" | wc -l; }
+    send_keys "$run" Up DC
+    for _ in $(seq 50); do (($(count_menus) >= 4)) && break; sleep 0.1; done
+    sleep 0.3
+    menus=$(count_menus)
+    ((menus == 4)) || fail "Up and Delete at the menu drew it $menus times, not four"
+    send_keys "$run" 2
+    await_text "$run" "请按任意键继续" || { fail "the listing did not pause"; return; }
+    send_keys "$run" Left
+    for _ in $(seq 50); do (($(count_menus) >= 5)) && break; sleep 0.1; done
+    sleep 0.5
+    menus=$(count_menus)
+    ((menus == 5)) || fail "Left at the pause drew the menu $((menus - 4)) times after it, not once"
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || fail "the farewell did not end the program"
+    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    tm kill-session -t "$run" 2>/dev/null
+}
+
 # GNU screen keeps its default colours to itself: the program shows its colours as character colours,
 # and once it has ended the terminal's own colours are back.
 colours_in_screen() {
@@ -406,4 +506,7 @@ search_takes_its_line utf8-search C.UTF-8
 search_takes_its_line gbk-search "$gbk_locale"
 colours_in_screen
 menu_in_one_write
+line_at_its_limit
+welcome_colours
+two_code_keys
 finish "terminal editing"

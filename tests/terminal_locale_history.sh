@@ -54,6 +54,20 @@ if to_menu; then
 fi
 tm kill-session -t "$case_name" 2>/dev/null
 
+# --- a change of window size before the program's first clear leaves the shell's lines on the screen --------
+start_case resize-before-clear "LC_ALL=C.UTF-8"
+if await_text "$case_name" "欢" 100; then
+    tm resize-window -t "$case_name" -x 120 -y 40
+    sleep 0.5
+    await_text "$case_name" "迎" 100 || fail "the welcome did not go on after the change of size"
+    grep -qx "shell line 30" <<<"$shown" || fail "the change of size during the welcome wiped the shell's lines: $shown"
+    to_menu && tm send-keys -t "$case_name" C-c
+    await_file "$dir/status" || fail "the program did not end"
+else
+    fail "the welcome did not start"
+fi
+tm kill-session -t "$case_name" 2>/dev/null
+
 # --- no character set named: UTF-8 on the screen, GBK in the file ----------------------------------------------
 for locale in none "LC_ALL=C" "LANG=POSIX" "LC_CTYPE=C"; do
     start_case "locale-${locale//=/-}" "$([[ $locale == none ]] || echo "$locale")"

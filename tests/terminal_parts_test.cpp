@@ -166,6 +166,14 @@ TEST_F(TypedKeys, CharactersTheCatalogueCanHoldAndNothingElse) {
         {"红楼", terminal_charset::gbk, "红楼"},
         {"a\xF0\x9F\x93\x9A" "b", terminal_charset::utf8, "a!b"},        // 📚 has no GBK form
         {"\xE7\xBA", terminal_charset::utf8, "!"},                        // cut off
+        {"\xE4" "abc", terminal_charset::utf8, "!abc"},                     // a lead byte alone: what follows is kept
+        {"\xC3" "xyz", terminal_charset::utf8, "!xyz"},
+        {"\xE7\xBA" "a" + utf8_red, terminal_charset::utf8, "!a红"},       // broken after its second byte
+        {"\xE4\xE7\xBA\xA2", terminal_charset::utf8, "!红"},              // a lead byte then a whole character
+        {"\xBA" "a\xFF" "b", terminal_charset::utf8, "!a!b"},               // bytes that start no character
+        {"\xE4\r", terminal_charset::utf8, "!" + act(edit_action::accept_line)},
+        {"\xBA\r", terminal_charset::gbk, "!" + act(edit_action::accept_line)},  // a GBK lead byte, then Enter
+        {"\xBA\x1B[D" "a", terminal_charset::gbk, "!" + act(edit_action::cursor_left) + "a"},
         {"\x81\x30\x81\x30" "x", terminal_charset::gbk, "!x"},            // a four-byte character of GB18030
         {"a" + utf8_red, terminal_charset::other, "a!!!"},                 // no character set: each byte refused
         {"\x01\x02\x04\x05\x06\x08\x0B\x0E\x10\x15\x17\x7F\r\n", terminal_charset::utf8,
@@ -206,7 +214,8 @@ TEST(LineRules, ATextFieldRefusesBlanksAndWhatItsBytesCannotHold) {
         {&title, L' ', 0, key_verdict::refuse},
         {&title, L'\t', 0, key_verdict::refuse},
         {&whole, L' ', 0, key_verdict::take},       // a number's line is judged at Enter
-        {&whole, L'\t', 0, key_verdict::drop},
+        {&whole, L'\t', 0, key_verdict::refuse},   // no number holds a tab
+        {&decimal, L'\t', 0, key_verdict::refuse},
         {&whole, L'a', 500, key_verdict::take},
         {&free_line, L' ', 30, key_verdict::take},
         {&free_line, L'\t', 0, key_verdict::drop},

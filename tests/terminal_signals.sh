@@ -150,6 +150,114 @@ else
 fi
 end_case
 
+# --- a storm of stops and continues, at the menu and at a prompt, under dash and under bash ------------------
+# kill -TSTP and kill -CONT in quick turns, as a script or a second shell may send them. A continue may come
+# before the shell has seen the stop, or just as it takes the terminal back; either way, while the program
+# is in the background (continued or stopped) the terminal keeps the shell's modes and colours, and one fg
+# brings the program back to the foreground, drawn again and taking keys.
+
+# The case's pane, under the job-control shell $2: once it has seen the program stop and taken the
+# terminal back, it records the modes after the storm (the program continued in the background), again
+# once the program is stopped, then puts it in the foreground with one fg.
+start_storm_case() {
+    case_name=$1
+    local shell=$2
+    dir="$work/$case_name"
+    mkdir -p "$dir"
+    cat >"$dir/run.sh" <<EOF
+set -m
+trap true INT TERM HUP
+cd '$dir'
+export LC_ALL=C.UTF-8
+export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
+export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
+while [ ! -e go ]; do sleep 0.05; done
+stty -g > before
+'$program' &
+echo \$! > pid
+fg %1 > /dev/null
+status=\$?
+if [ \$status = $((128 + $(kill -l TSTP))) ]; then
+    touch first-stop
+    while [ ! -e storm-over ]; do sleep 0.05; done
+    stty -g > background
+    while [ ! -e stopped-again ]; do sleep 0.05; done
+    stty -g > stopped
+    while [ ! -e resume ]; do sleep 0.05; done
+    fg %1 > /dev/null
+    status=\$?
+fi
+stty -g > after
+echo \$status > status
+sleep 60
+EOF
+    tm new-session -d -x 200 -y 50 -s "$case_name" "$shell '$dir/run.sh'"
+    tm pipe-pane -o -t "$case_name" "cat >> '$dir/screen'"
+    touch "$dir/go"
+    await_file "$dir/pid" || fail "the program did not start"
+    pid=$(cat "$dir/pid" 2>/dev/null)
+}
+
+# Ten stops and continues, each continue at once after its stop: the program is left continued.
+send_storm() {
+    for _ in $(seq 10); do
+        kill -TSTP "$pid" 2>/dev/null
+        kill -CONT "$pid" 2>/dev/null
+    done
+}
+
+# The modes the shell recorded in the file are the user's, and every colour set has been reset.
+check_shell_has_terminal() {
+    local file=$1 when=$2
+    await_file "$dir/$file" || { fail "$when: the shell did not get the terminal back"; return; }
+    cmp -s "$dir/before" "$dir/$file" ||
+        fail "$when: terminal modes differ: $(cat "$dir/before") / $(cat "$dir/$file")"
+    sleep 0.2
+    check_colours_reset "$when"
+}
+
+for shell in dash bash; do
+    for place in menu prompt; do
+        [[ $shell == bash && $place == prompt ]] && continue  # bash puts its own modes back: one place is enough
+        if [[ $shell == bash && $(basename "$program") != vandrel && $(basename "$program") != ostrel ]]; then
+            # After a storm bash's fg gives a job that Ctrl-C ended the status of its last stop (148): only a
+            # program with an exit key tells its end there.
+            echo "SKIP: storm-$place-bash: the program has no exit key"
+            continue
+        fi
+        command -v "$shell" >/dev/null || { echo "SKIP: storm-$place-$shell: $shell is missing"; continue; }
+        start_storm_case "storm-$place-$shell" "$shell"
+        reach_menu
+        [[ $place == prompt ]] && { has_dialogues || fail "the entry dialogue did not come"; }
+        kill -TSTP "$pid"
+        await_file "$dir/first-stop" || fail "the shell did not see the program stop"
+        send_storm
+        sleep 1  # the program was continued last: it settles in the background
+        touch "$dir/storm-over"
+        check_shell_has_terminal background "continued in the background after the storm"
+        kill -TSTP "$pid"
+        sleep 0.3
+        touch "$dir/stopped-again"
+        check_shell_has_terminal stopped "stopped after the storm"
+        touch "$dir/resume"
+        if [[ $place == prompt ]]; then
+            # Back at the prompt, drawn again: the count 0 ends the entry and the menu comes.
+            tm send-keys -t "$case_name" 0 Enter
+        fi
+        sleep 0.5
+        tm send-keys -t "$case_name" q  # a key that is no menu item draws the menu again
+        sleep 0.5
+        shown=$(tm capture-pane -p -t "$case_name")
+        [[ $(grep -c "$menu_item" <<<"$shown") == 1 ]] || fail "after one fg the program does not take keys"
+        [[ $shown != *q* ]] || fail "after fg the key pressed was echoed"
+        case $(basename "$program") in
+        vandrel | ostrel) tm send-keys -t "$case_name" 8; check_ended 0 ;;
+        *) tm send-keys -t "$case_name" C-c; check_ended 130 ;;  # no exit key
+        esac
+        end_case
+    done
+done
+
 # --- inside a line read of a dialogue: half an answer typed ----------------------------------------------
 start_case line-read-C-c
 reach_menu

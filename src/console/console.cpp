@@ -169,6 +169,17 @@ void out_text(std::string_view text) { append(text.data(), text.size()); }
 
 void out_putchar(char c) { append(&c, 1); }
 
+void out_stored_text(std::string_view text) {
+    if (!platform::output_is_terminal()) {
+        out_text(text);
+        return;
+    }
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        out_putchar(byte < 0x20 || byte == 0x7F ? '?' : c);
+    }
+}
+
 void out_repeat(char c, int times) {
     char run[128];
     std::memset(run, c, sizeof run);
@@ -261,10 +272,10 @@ void forget_typed_keys() { platform::forget_typed_keys(); }
 
 // --- line reads ---------------------------------------------------------------------------------------------
 
-bool read_token(std::span<char> buffer, std::size_t field_size) {
+bool read_token(std::span<char> buffer, std::size_t field_size, const completion_source& completions) {
     if (buffer.empty()) return false;
     std::size_t keeps = field_size > 0 && field_size < buffer.size() ? field_size : buffer.size();
-    reading_for typing({platform::line_rule::text, keeps - 1});
+    reading_for typing({platform::line_rule::text, keeps - 1, completions.empty() ? nullptr : &completions});
     std::size_t kept = 0;
     bool cut = false;
     bool found = skip_blanks();

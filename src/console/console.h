@@ -13,6 +13,8 @@
 // line is passed over and the rest stays pending, still ended by its line end.
 #pragma once
 
+#include "console/completion_source.h"
+
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -35,6 +37,10 @@ void console_start_for_messages();
 void out_printf(const char* format, ...) CONSOLE_PRINTF_FORMAT;
 void out_puts(std::string_view text);   // the text and a line end
 void out_text(std::string_view text);   // the text alone
+// A text as a data file holds it, which anyone may have written: on a terminal each control byte shows as
+// '?', so that nothing stored moves the cursor, clears the screen, sets the title or rings the bell;
+// elsewhere (a pipe, a file) the bytes go out as they are.
+void out_stored_text(std::string_view text);
 void out_putchar(char c);
 void out_repeat(char c, int times);
 void out_flush();
@@ -72,8 +78,9 @@ enum class read_result { ok, no_number, end };
 // is consumed whole and kept cut to size - 1 bytes on a character boundary. At end of input the buffer
 // holds an empty text and the result is false. `field_size` is the field the token is for when it is
 // smaller than the buffer (a key compared with a field): at a terminal the line holds field_size - 1
-// bytes at most.
-bool read_token(std::span<char> buffer, std::size_t field_size = 0);
+// bytes at most. `completions` are the texts Tab completes the line from at a terminal (none: Tab is
+// refused); redirected input knows no completion.
+bool read_token(std::span<char> buffer, std::size_t field_size = 0, const completion_source& completions = {});
 
 // "%d": skips blanks and line ends, takes an optionally signed decimal integer. A value past the 32-bit
 // range is held at its nearest end (INT_MIN or INT_MAX). When no number can start there, nothing is stored

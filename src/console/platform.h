@@ -2,6 +2,8 @@
 // the POSIX terminal, the Windows console, or the tests' scripted console.
 #pragma once
 
+#include "console/completion_source.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -18,6 +20,9 @@ void start_for_messages();
 // GBK bytes out, converted for the terminal where it needs it.
 void write_out(const char* bytes, std::size_t size);
 
+// True when standard output is a terminal (a console), which control bytes drive.
+bool output_is_terminal();
+
 // GBK bytes to standard error, converted as write_out converts them.
 void write_error(const char* bytes, std::size_t size);
 
@@ -32,6 +37,8 @@ std::size_t text_to_gbk(const char* text, std::size_t size, char* out);
 struct line_rule {
     enum kind_t { any, text, whole_number, decimal_number } kind = any;
     std::size_t most_bytes = 0;  // text: the bytes the field keeps
+    // text: what Tab completes the line from at a terminal; none, and Tab is refused as a blank is.
+    const completion_source* completions = nullptr;
 };
 
 // The next piece of the current input line, in GBK: at most `capacity` bytes (capacity >= 256), ending

@@ -1,6 +1,7 @@
 #include "operations/operations.h"
 
 #include "console/console.h"
+#include "operations/catalogue_completions.h"
 #include "operations/catalogue_file.h"
 #include "store/book_table.h"
 
@@ -50,7 +51,8 @@ void Delete_list_without_saving() {
         int method = choose_method();
         if (method == end_of_input) return;
         out_text(method == '1' ? "请输入书名:" : "请输入作者名:");
-        if (!read_token(typed, text_field_size)) return;  // at a terminal, no longer than a field
+        // At a terminal, no longer than a field, and Tab completes from the field searched.
+        if (!read_token(typed, text_field_size, method == '1' ? live_titles() : live_authors())) return;
         int one = method == '1' ? find_bookname(typed) : find_bookauthor(typed);
         read_char();  // the end of the line the token stood on
         if (one != 0) {

@@ -1,5 +1,6 @@
 #include "operations/operations.h"
 
+#include "operations/catalogue_completions.h"
 #include "operations/catalogue_file.h"
 #include "operations/record_dialogues.h"
 #include "store/book_table.h"
@@ -14,7 +15,7 @@ void record_without_saving() {
     for (int typed = 0; typed < n; ++typed) {
         // The book is typed into a copy, so that one cut off by the end of input leaves the slot untouched.
         book_information book = info[count + 1];
-        if (!read_book(book)) return;
+        if (!read_book(book, live_book_texts())) return;
         book.flag3 = 1;
         info[count + 1] = book;
         ++count;

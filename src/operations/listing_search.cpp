@@ -1,5 +1,6 @@
 #include "operations/operations.h"
 
+#include "operations/catalogue_completions.h"
 #include "operations/record_dialogues.h"
 #include "store/book_table.h"
 
@@ -27,10 +28,10 @@ int find_first_live(std::string_view key, text_field field, class_number_format 
     return 0;
 }
 
-void search_by(const char* prompt, int (*find)(const char*)) {
+void search_by(const char* prompt, int (*find)(const char*), const completion_source& keys) {
     clear_screen();
     out_text(prompt);
-    if (!read_token(name)) return;  // the input ended before a key was typed: nothing to look up
+    if (!read_token(name, 0, keys)) return;  // the input ended before a key was typed: nothing to look up
     find(name);
     wait_for_key();
 }
@@ -51,6 +52,6 @@ void list_books() {
     wait_for_key();
 }
 
-void search_by_title() { search_by("请输入书名:", find_bookname); }
+void search_by_title() { search_by("请输入书名:", find_bookname, live_titles()); }
 
-void search_by_author() { search_by("请输入作者名:", find_bookauthor); }
+void search_by_author() { search_by("请输入作者名:", find_bookauthor, live_authors()); }

@@ -1,5 +1,6 @@
 #include "operations/operations.h"
 
+#include "operations/catalogue_completions.h"
 #include "operations/catalogue_file.h"
 #include "operations/record_dialogues.h"
 #include "store/book_table.h"
@@ -14,7 +15,7 @@ bool find_book_to_change() {
     clear_screen();
     out_text("请输入要更改的书名: ");
     for (;;) {
-        if (!read_token(name)) return false;
+        if (!read_token(name, 0, live_titles())) return false;
         n = find_bookname(name);
         if (n != 0) return true;
         out_puts("\n是否退出？\n1.是\t2.否\n");
@@ -43,10 +44,11 @@ void show_fields(const book_information& book) {
 }
 
 // A new text for one field: the whole token is taken, cut to what the field holds on a character boundary.
-bool change_text(const char* prompt, char (&field)[text_field_size]) {
+// Tab completes it from the texts the same field holds in the catalogue.
+bool change_text(const char* prompt, char (&field)[text_field_size], const completion_source& texts) {
     out_text(prompt);
     char name1[text_field_size] = {};
-    if (!read_token(name1)) return false;
+    if (!read_token(name1, 0, texts)) return false;
     std::memcpy(field, name1, sizeof name1);
     mark_unsaved_change();
     return true;
@@ -68,11 +70,11 @@ bool change_number(const char* prompt, Number& field, Read read) {
 // Carries out the field number `num` on `book`. False when the input ended before the new value came.
 bool change_field(int num, book_information& book) {
     switch (num) {
-    case 1: return change_text("请输入现书名:", book.book_name);
-    case 2: return change_text("请输入现作者:", book.book_author);
+    case 1: return change_text("请输入现书名:", book.book_name, live_titles());
+    case 2: return change_text("请输入现作者:", book.book_author, live_authors());
     case 3: return change_number("请输入现编号:", book.list_number, read_int);
-    case 4: return change_text("请输入现出版单位:", book.Press);
-    case 5: return change_text("请输入现出版时间:", book.time_publish);
+    case 4: return change_text("请输入现出版单位:", book.Press, live_presses());
+    case 5: return change_text("请输入现出版时间:", book.time_publish, live_times());
     case 6: return change_number("请输入现价格:", book.price, read_price);
     default:
         out_text("输入错误!");

@@ -32,6 +32,6 @@ read_result read_price(double& price) {
 
 void show_text_line(const char* label, std::string_view text) {
     out_text(label);
-    out_text(text);
+    out_stored_text(text);
     out_putchar('\n');
 }

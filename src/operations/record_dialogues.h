@@ -43,21 +43,26 @@ bool read_number_asking_again(Number& field, Read read) {
     }
 }
 
+// What Tab completes each text prompt of a book from at a terminal; none by default.
+struct book_completions {
+    completion_source title, author, press, time;
+};
+
 // Asks for the six fields in their order, each prompt on the line the answer is typed on. A class number
 // or price that is not a number is asked again. False when the input ends before the book is whole; the
 // fields typed until then hold what was typed, the others are as they were.
 template <typename Book>
-bool read_book(Book& book) {
+bool read_book(Book& book, const book_completions& completions = {}) {
     out_text("请输入书名:");
-    if (!read_token(book.book_name)) return false;
+    if (!read_token(book.book_name, 0, completions.title)) return false;
     out_text("请输入作者:");
-    if (!read_token(book.book_author)) return false;
+    if (!read_token(book.book_author, 0, completions.author)) return false;
     out_text("请输入分类号:");
     if (!read_number_asking_again(book.list_number, read_int)) return false;
     out_text("请输入出版单位:");
-    if (!read_token(book.Press)) return false;
+    if (!read_token(book.Press, 0, completions.press)) return false;
     out_text("请输入出版时间:");
-    if (!read_token(book.time_publish)) return false;
+    if (!read_token(book.time_publish, 0, completions.time)) return false;
     out_text("请输入价格:");
     return read_number_asking_again(book.price, read_price);
 }
@@ -66,7 +71,7 @@ bool read_book(Book& book) {
 // show it plain (42).
 enum class class_number_format { plain, four_digits };
 
-// A label, the text and a line end.
+// A label, the stored text (shown harmlessly, see out_stored_text) and a line end.
 void show_text_line(const char* label, std::string_view text);
 
 // The record display block: the six lines of one book, one empty line after the last.

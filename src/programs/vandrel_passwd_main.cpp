@@ -4,6 +4,7 @@
 #include "login/password_setting.h"
 #include "programs/tool_arguments.h"
 #include "programs/tool_options.h"
+#include "store/whole_file.h"
 #include "text/gbk.h"
 
 #include <cstring>
@@ -34,6 +35,12 @@ char second[password_length + 1];
     forget_keys(second);
     out_puts(message);
     console_exit(status);
+}
+
+// A refusal before anything is asked goes where the other programs' start-up refusals go: standard error.
+[[noreturn]] void refuse_start(const char* message) {
+    err_puts(message);
+    console_exit(1);
 }
 
 // One entry after its prompt: printable ASCII characters, at most six, each shown as '*'; Backspace takes
@@ -83,8 +90,8 @@ void refuse_try(const char* reason, int try_number) {
 
 void hold_the_setting() {
     file_lock lock = lock_whole_file(password_file_name);
-    if (lock.state == lock_state::busy) finish("另一个程序正在修改密码设置，密码未修改。", 1);
-    if (lock.state == lock_state::failed) finish("无法锁定密码设置文件，密码未修改。", 1);
+    if (lock.state == lock_state::busy) refuse_start("另一个程序正在修改密码设置，密码未修改。");
+    if (lock.state == lock_state::failed) refuse_start("无法锁定密码设置文件，密码未修改。");
 }
 
 // The tool takes no argument but --help and --version: anything else is refused before the dialogue, as
@@ -118,6 +125,8 @@ int main(int argc, char** argv) {
         report_refused_setting(state, "密码未修改");
         console_exit(1);
     }
+    // A folder the setting cannot be written to is told before the password is asked for, not after.
+    if (check_replaceable(password_file_name) != file_error::none) refuse_start("无法写入密码设置文件，密码未修改。");
     for (int try_number = 1; try_number <= tries; ++try_number) {
         ask("请输入新的六位密码：", first);
         if (std::strlen(first) != static_cast<std::size_t>(password_length)) {

@@ -45,6 +45,10 @@ whole_file_read read_whole_input(const char* path, std::span<unsigned char> buff
 // owner_only: the new file is readable and writable by its owner alone.
 file_error replace_whole_file(const char* path, std::span<const unsigned char> bytes, bool owner_only = false);
 
+// Whether replace_whole_file may write there, as far as can be told before: the file (if any) and the folder
+// its temporary file goes to may be written by the user. For a tool that asks for something before it saves.
+file_error check_replaceable(const char* path);
+
 enum class lock_state {
     held,        // this process holds the file until it ends
     busy,        // another process holds it

@@ -306,18 +306,32 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     temporary_file temporary(name);
     if (!temporary.created()) return error_from_errno(errno);
 
-    // The new file is the old one's in all but content: its owner where the system lets us set it, its mode.
+    // The new file is the old one's in all but content: its owner where the system lets us set it, its mode
+    // with the setuid, setgid and sticky bits. The mode comes after the owner, whose change clears the
+    // setuid and setgid bits; a setgid bit for a group the user is not in is cleared by the system.
     if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
         ::fchown(temporary.fd(), old.st_uid, old.st_gid) != 0) {
         // Refused (only the administrator may give a file away): the new file stays the user's own.
     }
-    mode_t mode = owner_only ? 0600 : exists ? (old.st_mode & 0777) : new_file_mode();
+    mode_t mode = owner_only ? 0600 : exists ? (old.st_mode & 07777) : new_file_mode();
     if (::fchmod(temporary.fd(), mode) != 0) return error_from_errno(errno);
 
     if (!write_all(temporary.fd(), bytes.data(), bytes.size()) || ::fsync(temporary.fd()) != 0 || !temporary.close())
         return error_from_errno(errno);
     if (!temporary.rename_to(target)) return error_from_errno(errno);
     sync_folder_of(target);
+    return file_error::none;
+}
+
+file_error check_replaceable(const char* path) {
+    char target[path_capacity];
+    bool exists = false;
+    struct stat old;
+    if (file_error error = resolve_target(path, target, exists, old); error != file_error::none) return error;
+    if (exists && ::access(target, W_OK) != 0) return error_from_errno(errno);
+    char folder[path_capacity];
+    split_folder(target, folder);
+    if (::access(folder, W_OK | X_OK) != 0) return error_from_errno(errno);
     return file_error::none;
 }
 

@@ -311,6 +311,9 @@ whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffe
     return result;
 }
 
+// The folder's access list decides, which no call short of making a file there tells: the save says so.
+file_error check_replaceable(const char*) { return file_error::none; }
+
 file_error replace_whole_file(const char* path, std::span<const unsigned char> bytes, bool owner_only) {
     wchar_t given[path_capacity];
     if (!wide_path(path, given, reserve_for_names)) return file_error::other;

@@ -103,14 +103,19 @@ std::size_t read_utf8_line_piece(char* buffer, std::size_t capacity, ReadByte re
 }
 
 // The GBK codes of one key press that began with UTF-8 lead byte `lead`: its continuation bytes come from
-// `read_byte`. At most 4 codes into `codes`; their count.
-template <typename ReadByte>
-std::size_t read_utf8_key(unsigned char lead, ReadByte read_byte, char (&codes)[4]) {
+// `read_byte`. At most 4 codes into `codes`; their count. A byte that cannot continue the character ends
+// it (the broken character gives '?' codes) and goes to `hold_back`, for the next key.
+template <typename ReadByte, typename HoldBack>
+std::size_t read_utf8_key(unsigned char lead, ReadByte read_byte, HoldBack hold_back, char (&codes)[4]) {
     char typed[4] = {static_cast<char>(lead)};
     std::size_t length = 1;
     for (int follow = utf8_continuations(lead); follow > 0; --follow) {
         int next = read_byte();
         if (next < 0) break;
+        if (next < 0x80 || next > 0xBF) {
+            hold_back(next);
+            break;
+        }
         typed[length++] = static_cast<char>(next);
     }
     std::size_t size = utf8_to_gbk(typed, length, codes, sizeof codes);

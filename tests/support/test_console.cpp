@@ -14,6 +14,7 @@ std::vector<test_console::event> recorded;
 std::string error_text;
 void (*input_check)();
 bool utf8;
+bool terminal_output;
 int held_byte = -1;              // a byte of a UTF-8 character that begins the next line piece
 unsigned char queued_codes[4];  // the GBK codes of a key press not yet handed out
 std::size_t queued_count;
@@ -78,6 +79,8 @@ void speak_utf8(bool on) {
 
 void on_each_input(void (*check)()) { input_check = check; }
 
+void output_to_terminal(bool on) { terminal_output = on; }
+
 }  // namespace test_console
 
 namespace platform {
@@ -90,6 +93,8 @@ void write_out(const char* bytes, std::size_t size) {
     else record_text(bytes, size);
 }
 
+bool output_is_terminal() { return terminal_output; }
+
 void write_error(const char* bytes, std::size_t size) { error_text.append(bytes, size); }
 
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
@@ -97,9 +102,16 @@ std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
     return size;
 }
 
-std::size_t read_line(char* buffer, std::size_t capacity, line_rule) {
+std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
     if (input_check != nullptr) input_check();
-    record(test_console::event::line_read);
+    std::string offered;
+    if (rule.completions != nullptr) {
+        for (int k = 0; k < rule.completions->count; ++k) {
+            std::string_view text = rule.completions->text(rule.completions->context, k);
+            if (!text.empty()) offered.append(text).push_back('\n');
+        }
+    }
+    record(test_console::event::line_read, offered);
     if (utf8) return read_utf8_line_piece(buffer, capacity, next_byte, [](int byte) { held_byte = byte; });
     std::size_t length = 0;
     while (length < capacity) {
@@ -118,7 +130,7 @@ int read_key() {
     int byte = next_byte();
     if (!utf8 || byte < 0x80) return byte;
     char codes[4];
-    queued_count = read_utf8_key(static_cast<unsigned char>(byte), next_byte, codes);
+    queued_count = read_utf8_key(static_cast<unsigned char>(byte), next_byte, [](int next) { held_byte = next; }, codes);
     std::memcpy(queued_codes, codes, queued_count);
     queued_next = 1;
     return queued_codes[0];

@@ -11,7 +11,7 @@ namespace test_console {
 
 struct event {
     enum kind_t { text, clear, colour, cursor, pause, sleep, key_read, line_read, keys_forgotten, exit } kind;
-    std::string bytes;  // text: the bytes written
+    std::string bytes;  // text: the bytes written; line_read: the texts its rule offers Tab, a line each
     int a = 0;         // colour: background; cursor: x; sleep: milliseconds; exit: status
     int b = 0;         // colour: foreground; cursor: y
 };
@@ -43,6 +43,10 @@ std::string_view unread_input();
 // what the program writes is recorded as UTF-8, and the input is typed UTF-8 that the program reads as
 // GBK. Off by default; reset() keeps it.
 void speak_utf8(bool on);
+
+// Says the output is a terminal (as the platform tells the console), though it is recorded as ever. Off by
+// default; reset() keeps it.
+void output_to_terminal(bool on);
 
 // Runs `check` each time the program asks for a key or a line, before it is served: the program's state
 // between two inputs. nullptr runs nothing; reset() keeps it.

@@ -54,6 +54,12 @@ void made_hashes() {
     check(!make_password_hash("654321", tiny, sizeof tiny), "no hash is made into too small a room");
 }
 
+// The line with the character at the middle of its key replaced by `character`.
+std::string with_inside(const std::string& line, const char* character) {
+    std::size_t inside = line.rfind('$') + 20;
+    return line.substr(0, inside) + character + line.substr(inside + 1);
+}
+
 void invalid_lines() {
     const std::string& good = known_654321;
     const std::string salt_only = good.substr(0, good.rfind('$'));
@@ -73,6 +79,11 @@ void invalid_lines() {
         {"another hash function", "$pbkdf2-sha1$600000" + good.substr(good.find("$", 16))},
         {"an empty line", ""},
         {"the password in clear", "123456"},
+        // The key's length kept, one character inside it changed: the base64 reader skips a blank
+        {"a blank inside the key", with_inside(good, " ")},
+        {"a star inside the key", with_inside(good, "*")},
+        {"a colon inside the key", with_inside(good, ":")},
+        {"a byte past ASCII inside the key", with_inside(good, "\xb0")},
     };
     check(password_hash_is_valid(good.c_str()), "a known hash is a valid setting");
     for (const auto& c : cases) {

@@ -1,11 +1,13 @@
 #include "console/terminal/line_editor_posix.h"
 
+#include "console/terminal/completion.h"
 #include "console/terminal/line_rules.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/terminal_posix.h"
 #include "console/terminal/typed_keys_posix.h"
 #include "text/charset.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -27,9 +29,14 @@ std::size_t line_size;
 std::size_t line_given;
 platform::line_rule line_rule_now;  // what the line being edited is for
 
-// The text of the cursor's line when the read began, as the editor draws it.
+// The text of the cursor's line when the read began, as the editor draws it, and as the program showed it.
 wchar_t prompt[512];
 const wchar_t* prompt_text(EditLine*) { return prompt; }
+char prompt_shown[1024];
+std::size_t prompt_shown_size;
+
+// Tabs typed one after the other: the second one lists what the line may become.
+int tabs_in_row;
 
 // The control key each action is bound to in the editor; the keyboard's own keys reach it only as these.
 struct binding {
@@ -68,13 +75,21 @@ std::wstring_view line_now() {
     return std::wstring_view(now->buffer, static_cast<std::size_t>(now->lastchar - now->buffer));
 }
 
+bool completes() { return line_rule_now.kind == platform::line_rule::text && line_rule_now.completions != nullptr; }
+
 int next_key(EditLine*, wchar_t* key) {
     for (;;) {
         typed_key typed = next_typed_key(charset, terminal::read_byte);
+        bool tab = typed.kind == typed_key::dropped && typed.text == L'\t';
+        tabs_in_row = tab ? tabs_in_row + 1 : 0;
         switch (typed.kind) {
         case typed_key::end: return 0;
         case typed_key::dropped:
-            if (typed.text == L'\t' && judge_key(line_rule_now, L'\t', 0) == key_verdict::refuse) bell();
+            if (tab && completes()) {
+                *key = L'\t';  // bound to complete_field
+                return 1;
+            }
+            if (tab && judge_key(line_rule_now, L'\t', 0) == key_verdict::refuse) bell();
             continue;
         case typed_key::refused: bell(); continue;
         case typed_key::character: {
@@ -105,6 +120,58 @@ int next_key(EditLine*, wchar_t* key) {
     }
 }
 
+int window_columns();
+int window_rows();
+
+// The columns a GBK text takes on the screen, as the editor measures the line.
+int shown_width(std::string_view gbk) {
+    wchar_t wide[256];
+    std::size_t count = gbk_to_wide(gbk.data(), gbk.size(), wide, sizeof wide / sizeof wide[0]);
+    int columns = 0;
+    for (std::size_t k = 0; k < count; ++k) columns += std::max(::wcwidth(wide[k]), 0);
+    return columns;
+}
+
+// The matches under the line, then the prompt again, which the editor draws with the line. The screen's
+// record takes the line as it stood, the list and the prompt, so that a redraw shows them as they are.
+void list_matches(const completion_matches& matches) {
+    const LineInfoW* now = el_wline(editor);
+    char typed[longest_edited_line];
+    std::size_t typed_size = wide_to_gbk(now->buffer, static_cast<std::size_t>(now->lastchar - now->buffer), typed, sizeof typed);
+    screen_record::add_text(std::string_view(typed, typed_size));
+    platform::write_out("\n", 1);
+    completion_layout layout = lay_out_completions(matches, window_columns(), window_rows(), shown_width);
+    show_completions(matches, layout, shown_width, [](std::string_view gbk) { platform::write_out(gbk.data(), gbk.size()); });
+    screen_record::add_text(std::string_view(prompt_shown, prompt_shown_size));
+}
+
+// Tab: the line, the whole field wherever the cursor stands, grows by what every candidate that starts
+// with it has next, and the cursor goes to its end; with nothing to add, a second Tab lists the
+// candidates. The bell when none starts so, or when nothing more comes.
+unsigned char complete_field(EditLine*, int) {
+    static completion_matches matches;  // a thousand texts: kept out of the stack
+    char typed[longest_edited_line];
+    std::wstring_view line = line_now();
+    std::size_t typed_size = wide_to_gbk(line.data(), line.size(), typed, sizeof typed);
+    find_completions(*line_rule_now.completions, std::string_view(typed, typed_size), line_rule_now.most_bytes, matches);
+    std::string_view more = common_extension(matches, typed_size);
+    if (!more.empty()) {
+        wchar_t wide[longest_edited_line + 1];
+        std::size_t count = gbk_to_wide(more.data(), more.size(), wide, longest_edited_line);
+        wide[count] = L'\0';
+        const LineInfoW* now = el_wline(editor);
+        el_cursor(editor, static_cast<int>(now->lastchar - now->cursor));
+        el_winsertstr(editor, wide);
+        return CC_REFRESH;
+    }
+    if (more.empty() && matches.count > 1 && tabs_in_row >= 2) {
+        list_matches(matches);
+        return CC_REDISPLAY;
+    }
+    bell();
+    return CC_NORM;
+}
+
 // After a stop or a change of window size: the screen up to the cursor's line, then the editor draws
 // the prompt and the line with its cursor.
 void redraw_with_line() {
@@ -119,13 +186,18 @@ int window_columns() {
     return 80;
 }
 
+int window_rows() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+    return 24;
+}
+
 // The cursor's line as it stands on the screen: tabs as the blanks they show, and of a line that wrapped,
 // the part on the cursor's row.
 void take_prompt() {
-    char shown[1024];
-    std::size_t shown_size = screen_record::last_line(shown, sizeof shown);
+    prompt_shown_size = screen_record::last_line(prompt_shown, sizeof prompt_shown);
     wchar_t wide[1024];
-    std::size_t count = gbk_to_wide(shown, shown_size, wide, sizeof wide / sizeof wide[0]);
+    std::size_t count = gbk_to_wide(prompt_shown, prompt_shown_size, wide, sizeof wide / sizeof wide[0]);
     const std::size_t room = sizeof prompt / sizeof prompt[0] - 1;
     int columns = window_columns();
     std::size_t length = 0;
@@ -197,6 +269,8 @@ bool line_editor_start() {
     el_wset(editor, EL_PROMPT, prompt_text);
     el_wset(editor, EL_GETCFN, next_key);
     for (const binding& b : bindings) el_set(editor, EL_BIND, b.key_name, b.function, nullptr);
+    el_wset(editor, EL_ADDFN, L"vandrel-complete", L"Complete the field from the catalogue", complete_field);
+    el_set(editor, EL_BIND, "^I", "vandrel-complete", nullptr);
 
     typed_lines = history_winit();
     HistEventW event;
@@ -210,6 +284,7 @@ std::size_t line_editor_read(char* buffer, std::size_t capacity, platform::line_
     if (editor == nullptr) return 0;
     if (line_given == line_size) {
         line_rule_now = rule;
+        tabs_in_row = 0;
         if (!edit_line()) return 0;
     }
     std::size_t piece = line_size - line_given < capacity ? line_size - line_given : capacity;

@@ -57,7 +57,8 @@ bool take_number(number_scan& scan, platform::line_rule::kind_t kind) {
 
 key_verdict judge_key(const platform::line_rule& rule, wchar_t key, std::size_t line_bytes) {
     bool text = rule.kind == platform::line_rule::text;
-    if (key == L'\t') return text ? key_verdict::refuse : key_verdict::drop;
+    // A tab is no part of any field: a text or a number refuses it (a text's Tab completes, where it can).
+    if (key == L'\t') return rule.kind == platform::line_rule::any ? key_verdict::drop : key_verdict::refuse;
     if (text && (key == L' ' || line_bytes + gbk_width(key) > rule.most_bytes)) return key_verdict::refuse;
     return key_verdict::take;
 }

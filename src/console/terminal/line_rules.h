@@ -13,7 +13,8 @@ constexpr std::size_t gbk_width(wchar_t c) { return c < 0x80 ? 1 : 2; }
 enum class key_verdict { take, drop, refuse };
 
 // A character key (or a tab, which never goes into a line) for a line that holds `line_bytes` GBK bytes:
-// a text field refuses a blank and a character its bytes cannot hold; a tab is dropped unnoticed elsewhere.
+// a text field refuses a blank and a character its bytes cannot hold; a text or a number field refuses a
+// tab, which a line for no field drops unnoticed.
 key_verdict judge_key(const platform::line_rule& rule, wchar_t key, std::size_t line_bytes);
 
 // Whether Enter may end `line`: not when a number field holds a number with more than blanks behind it

@@ -42,10 +42,15 @@ struct signal_shared {
     // Which of the modes above the keyboard is in now; the restore puts saved_modes back after either.
     volatile std::sig_atomic_t run_mode_on;
     volatile std::sig_atomic_t quiet_mode_on;
+    // The terminal holds the program's modes, or shows its colours, now: set when they are sent, cleared
+    // when the user's are put back. Only while the program is in the terminal's foreground process group
+    // does it send them; these say what is left to undo if the shell took the terminal back meanwhile.
+    volatile std::sig_atomic_t modes_shown;
+    volatile std::sig_atomic_t colours_shown;
     bool output_is_terminal;  // set at start, before the handlers
+    int terminal_fd = -1;     // the terminal whose foreground the program needs (input's, else output's)
     // Both ends a terminal: the keyboard stays in the no-echo mode from start to end, lines are edited, and
-    // the screen is drawn again after a stop or a change of window size. Set at start; the continue
-    // handler reads it.
+    // the screen is drawn again after a stop or a change of window size. Set at start, before the handlers.
     volatile std::sig_atomic_t whole_terminal;
     // How the colours are shown, learnt from the terminal's answer before any colour is set (colour_length
     // still 0): the restore reads it only once colours were set.
@@ -132,7 +137,11 @@ void write_all(const char* data, std::size_t size) { write_to(STDOUT_FILENO, dat
 
 void write_converted_error(const char* bytes, std::size_t size) { write_to(STDERR_FILENO, bytes, size); }
 
+void await_foreground();
+
 void send_outgoing() {
+    if (state.outgoing_size == 0) return;
+    if (shared.output_is_terminal) await_foreground();  // nothing drawn over the shell's lines
     write_all(state.outgoing, state.outgoing_size);
     state.outgoing_size = 0;
 }
@@ -140,6 +149,7 @@ void send_outgoing() {
 void add_outgoing(const char* bytes, std::size_t size) {
     if (state.outgoing_size + size > outgoing_capacity) send_outgoing();
     if (size > outgoing_capacity) {
+        if (shared.output_is_terminal) await_foreground();
         write_all(bytes, size);
         return;
     }
@@ -157,25 +167,79 @@ void add_gbk_text(std::string_view gbk) {
 const char default_colours_reset[] = "\033]110\007\033]111\007";
 const char character_colours_reset[] = "\033[0m";
 
-// Only async-signal-safe calls: these run from the signal handlers too.
-void restore_terminal(int when = TCSANOW) {
-    if (shared.run_mode_on || shared.quiet_mode_on) ::tcsetattr(STDIN_FILENO, when, &shared.saved_modes);
-    if (shared.output_is_terminal && shared.colour_length > 0) {
-        const char* reset = shared.colours_by == colour_way::character_colours ? character_colours_reset : default_colours_reset;
-        std::size_t length = shared.colours_by == colour_way::character_colours ? sizeof character_colours_reset - 1
-                                                                          : sizeof default_colours_reset - 1;
-        ssize_t ignored = ::write(STDOUT_FILENO, reset, length);
-        (void)ignored;
-    }
+// Only async-signal-safe calls from here to the handlers: these run from the signal handlers too.
+
+// False while another process group has the terminal: the shell, once it has seen the program stop. A
+// terminal that is not the controlling one, or that went away, counts as the program's own: its reads
+// and writes find that out.
+bool in_foreground() {
+    if (shared.terminal_fd < 0) return true;
+    pid_t owner = ::tcgetpgrp(shared.terminal_fd);
+    return owner < 0 || owner == ::getpgrp();
 }
 
-void reapply_terminal() {
-    if (shared.run_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.run_modes);
-    else if (shared.quiet_mode_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.quiet_modes);
-    if (shared.output_is_terminal && shared.colour_length > 0) {
+// The keyboard into one of the modes, from the program's own flow or a handler.
+void set_modes(const termios& modes, int when = TCSANOW) {
+    ::tcsetattr(STDIN_FILENO, when, &modes);
+    shared.modes_shown = &modes != &shared.saved_modes;
+}
+
+void write_colour_reset() {
+    const char* reset = shared.colours_by == colour_way::character_colours ? character_colours_reset : default_colours_reset;
+    std::size_t length = shared.colours_by == colour_way::character_colours ? sizeof character_colours_reset - 1
+                                                                      : sizeof default_colours_reset - 1;
+    ssize_t ignored = ::write(STDOUT_FILENO, reset, length);
+    (void)ignored;
+    shared.colours_shown = 0;
+}
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
+}
+
+// The shell has the terminal, but modes and colours set again just as it took the terminal back (after a
+// continue it had not seen) may still be on it, and a shell that does not set its own modes reads its command
+// line in them (Enter no longer ends a line). They go back to the user's, unless the shell has put its own
+// modes there already. SIGTTOU is held off meanwhile, or the kernel would stop the program for it.
+void hand_back_from_background() {
+    if (!shared.modes_shown && !shared.colours_shown) return;
+    sigset_t hold;
+    sigset_t before;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &hold, &before);
+    termios now;
+    if (shared.modes_shown && ::tcgetattr(STDIN_FILENO, &now) == 0 &&
+        (same_modes(now, shared.run_modes) || same_modes(now, shared.quiet_modes)))
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.saved_modes);
+    shared.modes_shown = 0;
+    if (shared.colours_shown) write_colour_reset();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void restore_terminal(int when = TCSANOW) {
+    if (!in_foreground()) {
+        hand_back_from_background();
+        return;
+    }
+    if (shared.run_mode_on || shared.quiet_mode_on) set_modes(shared.saved_modes, when);
+    if (shared.output_is_terminal && shared.colour_length > 0) write_colour_reset();
+}
+
+// What a stop took off the terminal, set again in the foreground; true when anything was.
+bool reapply_terminal() {
+    bool again = false;
+    if (!shared.modes_shown && (shared.run_mode_on || shared.quiet_mode_on)) {
+        set_modes(shared.run_mode_on ? shared.run_modes : shared.quiet_modes);
+        again = true;
+    }
+    if (!shared.colours_shown && shared.output_is_terminal && shared.colour_length > 0) {
         ssize_t ignored = ::write(STDOUT_FILENO, shared.colour_sequence, static_cast<std::size_t>(shared.colour_length));
         (void)ignored;
+        shared.colours_shown = 1;
+        again = true;
     }
+    return again;
 }
 
 // The requests of redraw_requested.
@@ -205,23 +269,44 @@ void on_ending_signal(int signal_number) {
 
 void install(int signal_number, void (*handler)(int), int flags);
 
+void install_stop_handler();
+
+// SIGCONT is held while this runs (its handler waits until this one returns): one sent after the stop,
+// even before this handler began, is pending here, and then the program does not stop at all, as it would
+// not have without a handler. (One that comes between that look and the stop is lost to the stop: the
+// program stays stopped, with the user's modes on, until fg.)
 void on_stop_signal(int) {
     int saved_errno = errno;
     restore_terminal();
     std::signal(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    std::raise(SIGTSTP);  // stops here until fg
-    install(SIGTSTP, on_stop_signal, 0);
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGCONT) != 1) {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+        std::raise(SIGTSTP);  // stops here until fg
+    }
+    install_stop_handler();
     errno = saved_errno;
 }
 
+void install_stop_handler() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGCONT);
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
+// The modes and colours are set again from the program's own flow (await_foreground), where it next needs
+// the terminal, and only once the terminal is its own: continued in the background (kill -CONT, bg), it
+// waits there, touching nothing, for the fg that continues it once more. A stop that comes before the
+// stop handler is back in place stops the program with the user's modes on.
 void on_continue_signal(int) {
     int saved_errno = errno;
-    reapply_terminal();
-    if (shared.whole_terminal) shared.redraw_requested = redraw_after_stop;
+    if (!in_foreground()) hand_back_from_background();
     errno = saved_errno;
 }
 
@@ -235,6 +320,26 @@ void install(int signal_number, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
+}
+
+// Where the program next needs the terminal, and another process group has it (continued in the
+// background): it waits, touching nothing, for the fg that gives it back and continues it, or for a signal
+// that ends it. Back in the foreground its modes are set again if the continue could not, and the screen
+// is drawn again.
+void await_foreground() {
+    if (shared.terminal_fd < 0) return;
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (int signal_number : {SIGCONT, SIGTSTP, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    while (!in_foreground() && shared.ending_signal == 0) {
+        hand_back_from_background();
+        sigsuspend(&before);  // the signals held above wake it, none slipping in between
+    }
+    if (in_foreground() && shared.ending_signal == 0 && reapply_terminal() && shared.whole_terminal)
+        shared.redraw_requested = redraw_after_stop;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void restore_at_exit() {
@@ -252,14 +357,16 @@ public:
     raw_key_mode() {
         if (!state.input_is_terminal || shared.run_mode_on) return;
         switching_ = true;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.run_modes);
+        await_foreground();
         shared.run_mode_on = 1;
+        set_modes(shared.run_modes);
     }
     raw_key_mode(const raw_key_mode&) = delete;
     raw_key_mode& operator=(const raw_key_mode&) = delete;
     ~raw_key_mode() {
         if (!switching_) return;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, shared.quiet_mode_on ? &shared.quiet_modes : &shared.saved_modes);
+        await_foreground();
+        set_modes(shared.quiet_mode_on ? shared.quiet_modes : shared.saved_modes);
         shared.run_mode_on = 0;
     }
 
@@ -273,14 +380,16 @@ public:
     echoing_line_mode() {
         if (!shared.quiet_mode_on) return;
         switching_ = true;
+        await_foreground();
         shared.quiet_mode_on = 0;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.saved_modes);
+        set_modes(shared.saved_modes);
     }
     echoing_line_mode(const echoing_line_mode&) = delete;
     echoing_line_mode& operator=(const echoing_line_mode&) = delete;
     ~echoing_line_mode() {
         if (!switching_) return;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.quiet_modes);
+        await_foreground();
+        set_modes(shared.quiet_modes);
         shared.quiet_mode_on = 1;
     }
 
@@ -311,6 +420,7 @@ void add_colours(int background, int foreground) {
     shared.colour_length = 0;
     std::memcpy(shared.colour_sequence, sequence, static_cast<std::size_t>(length));
     shared.colour_length = length;
+    shared.colours_shown = 1;
     add_outgoing(sequence, static_cast<std::size_t>(length));
 }
 
@@ -374,6 +484,8 @@ void serve_redraw() {
 
 // --- input ----------------------------------------------------------------------------------------------------
 
+constexpr int foreground_look_ms = 250;
+
 // One byte of standard input, or -1 at its end. within_ms >= 0: -1 also when nothing comes in that time.
 int read_input_byte(int within_ms) {
     if (state.held_byte >= 0) {
@@ -384,12 +496,17 @@ int read_input_byte(int within_ms) {
     if (state.early_next < state.early_count) return state.early_bytes[state.early_next++];
     if (state.input_closed) return -1;
     for (;;) {
+        if (state.input_is_terminal) await_foreground();
         serve_ending();
         serve_redraw();
         pollfd wait[2] = {{STDIN_FILENO, POLLIN, 0}, {shared.wake_read, POLLIN, 0}};
-        int ready = ::poll(wait, shared.wake_read >= 0 ? 2 : 1, within_ms);
+        // A shell that takes the terminal back just after a continue tells the program nothing: while its
+        // modes are on the terminal, it looks again now and then.
+        bool looking = within_ms < 0 && state.input_is_terminal && shared.modes_shown;
+        int ready = ::poll(wait, shared.wake_read >= 0 ? 2 : 1, looking ? foreground_look_ms : within_ms);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0 && within_ms >= 0) return -1;
+        if (ready == 0 && within_ms < 0) continue;  // a look at the foreground, above
+        if (ready == 0) return -1;
         if (wait[0].revents == 0) continue;  // woken for a signal: served above
         unsigned char byte;
         ssize_t got = ::read(STDIN_FILENO, &byte, 1);
@@ -411,7 +528,7 @@ void queue(const unsigned char* codes, int size) {
 // The rest of a UTF-8 character typed as one key, converted to GBK codes.
 void queue_character(unsigned char lead) {
     char gbk[4];
-    std::size_t size = read_utf8_key(lead, [] { return read_input_byte(-1); }, gbk);
+    std::size_t size = read_utf8_key(lead, [] { return read_input_byte(-1); }, [](int next) { state.held_byte = next; }, gbk);
     queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(size));
     wipe_bytes(gbk, sizeof gbk);
 }
@@ -474,6 +591,9 @@ void start_for_messages() {
 
 void start() {
     start_for_messages();
+    // The tools, which only write, leave job control alone; a program waits for the foreground.
+    if (state.input_is_terminal) shared.terminal_fd = STDIN_FILENO;
+    else if (shared.output_is_terminal) shared.terminal_fd = STDOUT_FILENO;
 
     // No echo, no line discipline: the program shows what it takes. Enter gives '\r'; Ctrl-C and Ctrl-Z
     // still signal.
@@ -491,7 +611,7 @@ void start() {
     install(SIGQUIT, on_ending_signal, 0);
     install(SIGPIPE, on_ending_signal, 0);
     // No restart: a wait that these interrupt serves the redraw at once.
-    install(SIGTSTP, on_stop_signal, 0);
+    install_stop_handler();
     install(SIGCONT, on_continue_signal, 0);
 
     // The editor is set up before the mode: it learns the user's modes as they are.
@@ -500,12 +620,14 @@ void start() {
         if (!state.input_is_terminal) return;
         shared.quiet_modes = shared.saved_modes;
         shared.quiet_modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.quiet_modes);
+        await_foreground();
         shared.quiet_mode_on = 1;
+        set_modes(shared.quiet_modes);
         return;
     }
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.run_modes);
+    await_foreground();
     shared.run_mode_on = 1;
+    set_modes(shared.run_modes);
     install(SIGWINCH, on_window_change, 0);
 
     colour_answer answer = probe_colours([](int within_ms) {
@@ -530,6 +652,8 @@ void write_out(const char* bytes, std::size_t size) {
     send_outgoing();
 }
 
+bool output_is_terminal() { return shared.output_is_terminal; }
+
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it
     if (state.utf8_errors) gbk_to_utf8(bytes, size, write_converted_error);
@@ -546,7 +670,8 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
     send_outgoing();
     if (shared.whole_terminal) {
         std::size_t got = line_editor_read(buffer, capacity, rule);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &shared.run_modes);  // the editor leaves its own idea of the mode behind
+        await_foreground();
+        set_modes(shared.run_modes);  // the editor leaves its own idea of the mode behind
         return got;
     }
     echoing_line_mode echoing;

@@ -6,6 +6,7 @@
 #include "console/platform.h"
 
 #include "console/terminal/byte_line.h"
+#include "console/terminal/completion.h"
 #include "console/terminal/line_rules.h"
 #include "text/charset.h"
 
@@ -106,7 +107,28 @@ void write_converted(const char* bytes, std::size_t size) {
 // Whether the last text out ended its line: the last words of a program ended mid-line start a line of their own.
 bool at_line_start = true;
 
+// The text out since the last line end, a clear or a cursor move: the prompt of a line read, shown again
+// under the list of a Tab.
+char last_line[512];
+std::size_t last_line_size;
+
+void note_last_line(const char* bytes, std::size_t size) {
+    for (std::size_t k = size; k > 0; --k) {
+        if (bytes[k - 1] == '\n') {
+            bytes += k;
+            size -= k;
+            last_line_size = 0;
+            break;
+        }
+    }
+    std::size_t room = sizeof last_line - last_line_size;
+    std::size_t kept = size < room ? size : room;
+    std::memcpy(last_line + last_line_size, bytes, kept);
+    last_line_size += kept;
+}
+
 void write_text(const char* bytes, std::size_t size) {
+    note_last_line(bytes, size);
     if (size > 0) at_line_start = bytes[size - 1] == '\n';
     if (output_is_console) write_converted(bytes, size);
     else write_bytes(bytes, size);
@@ -322,9 +344,70 @@ void erase_last_character() {
     erase_back_to(typed_starts[typed_characters]);
 }
 
+// GBK text as the console shows it.
+void echo_gbk(std::string_view gbk) {
+    wchar_t wide[512];
+    std::size_t length = gbk_to_wide(gbk.data(), gbk.size(), wide, sizeof wide / sizeof wide[0]);
+    echo(wide, length);
+}
+
+// The Windows console gives a Chinese character two cells: a GBK text's columns are its bytes.
+int console_width(std::string_view gbk) { return static_cast<int>(gbk.size()); }
+
+// The matches under the line, then the prompt and the line again, each character's cells noted anew for
+// Backspace.
+void list_matches(const completion_matches& matches) {
+    int columns = 80;
+    int rows = 25;
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (GetConsoleScreenBufferInfo(echo_handle, &screen)) {
+        columns = screen.srWindow.Right - screen.srWindow.Left + 1;
+        rows = screen.srWindow.Bottom - screen.srWindow.Top + 1;
+    }
+    echo(L"\r\n", 2);
+    completion_layout layout = lay_out_completions(matches, columns, rows, console_width);
+    show_completions(matches, layout, console_width, [](std::string_view gbk) {
+        if (gbk == "\n") echo(L"\r\n", 2);
+        else if (!gbk.empty() && gbk.back() == '\n') {
+            echo_gbk(gbk.substr(0, gbk.size() - 1));
+            echo(L"\r\n", 2);
+        } else {
+            echo_gbk(gbk);
+        }
+    });
+    echo_gbk(std::string_view(last_line, last_line_size));
+    for (std::size_t k = 0; k < typed_characters; ++k) {
+        typed_starts[k] = cursor_now();
+        echo(&typed_wide[k], 1);
+    }
+}
+
+// Tabs pressed one after the other: the second one lists what the line may become.
+int tabs_in_row;
+
+// Tab in a text field: the line grows by what every candidate that starts with it has next; with nothing
+// to add, a second Tab lists the candidates. The bell when none starts so, or when nothing more comes.
+void complete_line() {
+    static completion_matches matches;  // a thousand texts: kept out of the stack
+    find_completions(*typed_rule.completions, std::string_view(typed_bytes, typed_size), typed_rule.most_bytes, matches);
+    std::string_view more = common_extension(matches, typed_size);
+    if (!more.empty()) {
+        wchar_t wide[64];
+        std::size_t length = gbk_to_wide(more.data(), more.size(), wide, sizeof wide / sizeof wide[0]);
+        for (std::size_t k = 0; k < length; ++k) type_character(wide[k]);
+        return;
+    }
+    if (matches.count > 1 && tabs_in_row >= 2) {
+        list_matches(matches);
+        return;
+    }
+    bell();
+}
+
 // One key press of the line being typed; true once it ends the line.
 bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
     wchar_t character = key.uChar.UnicodeChar;
+    if (!is_modifier(key.wVirtualKeyCode)) tabs_in_row = character == L'\t' ? tabs_in_row + 1 : 0;
     if (key.wVirtualKeyCode == VK_RETURN || character == L'\r') {
         if (!end_typed && !line_may_end(typed_rule, std::wstring_view(typed_wide, typed_characters))) {
             bell();  // the line holds what its field cannot keep
@@ -344,7 +427,10 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
         return false;
     }
     if (character == L'\t') {
-        type_character(character);  // refused in a text, dropped elsewhere
+        if (typed_rule.kind == platform::line_rule::text && typed_rule.completions != nullptr && !end_typed)
+            complete_line();
+        else
+            type_character(character);  // refused in a field, dropped elsewhere
         return false;
     }
     if (character < 0x20 || character == 0x7F) return false;  // a key the line has no use for
@@ -366,6 +452,7 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
 bool edit_line(const platform::line_rule& rule) {
     typed_rule = rule;
     typed_size = typed_characters = 0;
+    tabs_in_row = 0;
     end_typed = false;
     DWORD modes = 0;
     GetConsoleMode(input_handle, &modes);
@@ -459,6 +546,9 @@ void start_for_messages() { start(); }  // the console's modes are only changed 
 
 void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 
+// The console acts on a bell, a backspace and, with virtual-terminal processing on, on escape sequences.
+bool output_is_terminal() { return output_is_console; }
+
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
 void write_error(const char* bytes, std::size_t size) {
     HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
@@ -500,6 +590,7 @@ void forget_typed_keys() {}
 
 void clear_screen() {
     console_touched = true;
+    last_line_size = 0;
     if (output_is_console) std::system("cls");
     else write_bytes("\f", 1);
 }
@@ -513,6 +604,7 @@ void set_colors(int background, int foreground) {
 }
 
 void move_cursor(int x, int y) {
+    last_line_size = 0;
     if (!output_is_console) return;
     SetConsoleCursorPosition(output_handle, COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)});
 }

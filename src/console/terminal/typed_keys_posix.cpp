@@ -5,6 +5,20 @@
 
 namespace {
 
+// A byte that came where the rest of a character should have been: it is no part of that character, but
+// the start of the next key.
+int held_byte = -1;
+
+int next_byte(int (*next)(int within_ms), int within_ms) {
+    if (held_byte < 0) return next(within_ms);
+    int byte = held_byte;
+    held_byte = -1;
+    return byte;
+}
+
+// The second byte of a GBK character (or a digit, which begins a four-byte one of GB18030).
+bool may_follow_gbk_lead(int byte) { return (byte >= 0x40 && byte <= 0xFE && byte != 0x7F) || (byte >= '0' && byte <= '9'); }
+
 typed_key act(edit_action what) { return {typed_key::action, 0, what}; }
 typed_key dropped() { return {typed_key::dropped}; }
 typed_key refused() { return {typed_key::refused}; }
@@ -61,6 +75,11 @@ int character_bytes(terminal_charset charset, unsigned char lead, int (*next)(in
     for (int k = 0; k < follow; ++k) {
         int byte = next(key_gap_ms);
         if (byte < 0) return -1;
+        bool follows = charset == terminal_charset::utf8 ? byte >= 0x80 && byte <= 0xBF : k > 0 || may_follow_gbk_lead(byte);
+        if (!follows) {  // the character is broken off: refused, and the byte is the next key
+            held_byte = byte;
+            return -1;
+        }
         bytes[length++] = static_cast<char>(byte);
         // The four-byte characters of GB18030 have a digit second: never GBK, taken whole and refused.
         if (charset == terminal_charset::gbk && length == 2 && byte >= '0' && byte <= '9') follow = 3;
@@ -71,7 +90,7 @@ int character_bytes(terminal_charset charset, unsigned char lead, int (*next)(in
 }  // namespace
 
 typed_key next_typed_key(terminal_charset charset, int (*next)(int within_ms)) {
-    int byte = next(-1);
+    int byte = next_byte(next, -1);
     if (byte < 0) return {typed_key::end};
     if (byte == 0x1B) return escape_key(next);
     if (byte < 0x20 || byte == 0x7F) return control_key(byte);
