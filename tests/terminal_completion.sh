@@ -69,14 +69,15 @@ gbk_hex() { printf '%s' "$1" | iconv -f UTF-8 -t GBK | od -An -tx1 | tr -s ' \n'
 # vandrel in a pane, on a fresh copy of the catalogue, in the locale given; in a GBK locale inside GNU
 # screen, which shows the GBK as UTF-8 to tmux and hands typed UTF-8 on as GBK.
 start_program() {
-    local name=$1 locale=$2 dir="$work/$1"
+    local name=$1 locale=$2 dir="$work/$1" environment="LC_ALL=$2"
+    [[ $locale == "$gbk_locale" ]] && environment=$gbk_environment
     mkdir -p "$dir"
     printf '%s\n' "$catalogue" >"$dir/books.csv"
     (cd "$dir" && "$csv_tool" import books.csv >/dev/null) || fail "the catalogue could not be made"
     printf '\0' | dd of="$dir/bookinformation" bs=1 seek=$((112 * 7 + 104)) conv=notrunc status=none
     cat >"$dir/run.sh" <<SCRIPT
 cd '$dir'
-export LC_ALL=$locale
+export $environment
 export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
 export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
 '$program'
@@ -84,7 +85,7 @@ echo \$? > status
 sleep 60
 SCRIPT
     if [[ $locale == "$gbk_locale" ]]; then
-        printf 'startup_message off\ndefencoding GBK\nvbell off\n' >"$dir/screenrc"
+        printf 'startup_message off\nautodetach off\ndefencoding GBK\nvbell off\n' >"$dir/screenrc"
         tm new-session -d -x 120 -y 50 -s "$name" \
             "cd '$dir' && LC_ALL=C.UTF-8 screen -c '$dir/screenrc' -U dash '$dir/run.sh'"
     else
