@@ -77,15 +77,15 @@ same "a damaged setting"
 opens && fail "a damaged setting opened"
 
 # A setting of the right length whose key holds a blank, a star, a colon or a byte past ASCII: damaged too,
-# said in one line before the welcome, status 1.
+# said in one line on standard error before the welcome (nothing on standard output), status 1.
 damaged=$(printf '密码设置文件 vandrel.passwd 已损坏，请用 vandrel-passwd 重新设置密码。\n' | iconv -f UTF-8 -t GBK)
 for character in ' ' '*' ':' $'\xb0'; do
     printf '%s%s%s\n' "${first:0:60}" "$character" "${first:61}" >"$work/windows/vandrel.passwd"
     cp "$work/windows/vandrel.passwd" "$work/linux/vandrel.passwd"
     both vandrel 123456
     same "a key holding '$character'"
-    [[ $(cat "$work/windows.status") == 1 && $(cat "$work/windows.out") == "$damaged" ]] ||
-        fail "a key holding '$character' is no damaged setting: status $(cat "$work/windows.status"), $(head -c 200 "$work/windows.out" | od -An -c | head -3)"
+    [[ $(cat "$work/windows.status") == 1 && ! -s $work/windows.out ]] && grep -aqxF "$damaged" "$work/windows.err" ||
+        fail "a key holding '$character' is no damaged setting: status $(cat "$work/windows.status"), $(head -c 200 "$work/windows.err" | od -An -c | head -3)"
 done
 
 finish "password session"
