@@ -42,17 +42,8 @@ whole-line-wherever-the-cursor | utf8 | 3 | t:红楼 Home Tab t:X | 请输入书
 TABLE
 )
 
-send_keys() {
-    local name=$1 key
-    shift
-    for key in "$@"; do
-        case $key in
-        t:*) tm send-keys -t "$name" -l "${key#t:}" ;;
-        *) tm send-keys -t "$name" "$key" ;;
-        esac
-        sleep 0.15  # a key at a time, as typed: a Tab never arrives glued to the text before it
-    done
-}
+# A key at a time, as typed: a Tab never arrives glued to the text before it.
+key_gap=0.15
 
 # The pane's rows from the first that begins with $2 on, trailing blanks cut, '/' between them.
 rows_from() { tm capture-pane -p -t "$1" | sed 's/ *$//' | sed -n "/^$2/,\$p" | sed '/^$/d' | paste -sd/; }

@@ -56,20 +56,6 @@ no-number-asked-again       | utf8 gbk | 3 | t:abc Enter t:5 | abc | 5 |
 TABLE
 )
 
-# Sends the keys of a case to the pane.
-send_keys() {
-    local name=$1 key
-    shift
-    for key in "$@"; do
-        case $key in
-        t:*) tm send-keys -t "$name" -l "${key#t:}" ;;
-        hex:*) local hex=${key#hex:}; tm send-keys -t "$name" -H $(sed 's/../& /g' <<<"$hex") ;;
-        paste:*) tm set-buffer -b typed "$(printf '%b' "${key#paste:}")"; tm paste-buffer -d -b typed -t "$name" ;;
-        *) tm send-keys -t "$name" "$key" ;;
-        esac
-    done
-}
-
 # Waits until at least `count` rows of the pane begin with the text.
 await_rows() {
     local name=$1 text=$2 count=$3

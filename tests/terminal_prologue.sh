@@ -76,6 +76,23 @@ have_gbk_locale() {
     [[ $(LC_ALL=$gbk_locale locale charmap 2>/dev/null) == GBK ]]
 }
 
+# Sends keys to a pane: t:text as typed, hex:bytes, paste:text as one paste (\n for a line end), any
+# other word a tmux key name; key_gap seconds between two keys.
+key_gap=0
+send_keys() {
+    local name=$1 key
+    shift
+    for key in "$@"; do
+        case $key in
+        t:*) tm send-keys -t "$name" -l "${key#t:}" ;;
+        hex:*) local hex=${key#hex:}; tm send-keys -t "$name" -H $(sed 's/../& /g' <<<"$hex") ;;
+        paste:*) tm set-buffer -b typed "$(printf '%b' "${key#paste:}")"; tm paste-buffer -d -b typed -t "$name" ;;
+        *) tm send-keys -t "$name" "$key" ;;
+        esac
+        [[ $key_gap == 0 ]] || sleep "$key_gap"
+    done
+}
+
 # The script's last word: its status.
 finish() {
     if ((failures > 0)); then exit 1; fi
