@@ -11,18 +11,8 @@ case_name=crafted-data-file
 dir="$work/$case_name"
 mkdir -p "$dir"
 
-# One stored record: four 22-byte texts around the class number, the padding, the price, flag3 = 1.
-text_field() { printf '%s' "$1"; head -c $((22 - $(printf '%s' "$1" | wc -c))) /dev/zero; }
-{
-    text_field $'\e]2;PWNED\a'
-    text_field $'\e[?1049h'
-    printf '\x07\x00\x00\x00'                           # class number 7
-    text_field $'\e[2J\a'
-    text_field $'\e[31m2001\x7f'
-    head -c 4 /dev/zero                                 # padding
-    printf '\x00\x00\x00\x00\x00\x00\x28\x40'           # price 12.0
-    printf '\x01\x00\x00\x00\x00\x00\x00\x00'           # flag3 1, FLAG 0
-} >"$dir/bookinformation"
+source "$(dirname "$0")/support/escapes_record.sh"
+write_escapes_record "$dir/bookinformation"
 (($(wc -c <"$dir/bookinformation") == 112)) || fail "the fixture is not one record"
 
 cat >"$dir/run.sh" <<EOF
@@ -61,7 +51,7 @@ await_file "$dir/done" 150 || fail "key 8 did not end the program"
 
 # Through a pipe the listing is byte-exact: the stored bytes, converted to UTF-8 as all text is.
 listing=$(cd "$dir" && printf '2k8' | LC_ALL=C.UTF-8 "$program" | od -An -tx1 | tr -d ' \n')
-for stored in $'\e]2;PWNED\a' $'\e[?1049h' $'\e[2J\a' $'\e[31m2001\x7f'; do
+for stored in "${stored_escapes[@]}"; do
     hex=$(printf '%s' "$stored" | od -An -tx1 | tr -d ' \n')
     [[ $listing == *"$hex"* ]] || fail "through a pipe the listing lost the stored bytes $hex"
 done

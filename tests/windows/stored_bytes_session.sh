@@ -11,18 +11,8 @@ windows_program=$(realpath "$1")/ostrel.exe
 pane=stored
 begin
 mkdir "$work/windows"
-# One stored record: four 22-byte texts around the class number, the padding, the price, flag3 = 1.
-text_field() { printf '%s' "$1"; head -c $((22 - $(printf '%s' "$1" | wc -c))) /dev/zero; }
-{
-    text_field $'\e]2;PWNED\a'
-    text_field $'\e[?1049h'
-    printf '\x07\x00\x00\x00'                           # class number 7
-    text_field $'\e[2J\a'
-    text_field $'\e[31m2001\x7f'
-    head -c 4 /dev/zero                                 # padding
-    printf '\x00\x00\x00\x00\x00\x00\x28\x40'           # price 12.0
-    printf '\x01\x00\x00\x00\x00\x00\x00\x00'           # flag3 1, FLAG 0
-} >"$work/windows/bookinformation"
+source "$(dirname "$0")/../support/escapes_record.sh"
+write_escapes_record "$work/windows/bookinformation"
 (($(wc -c <"$work/windows/bookinformation") == 112)) || fail "the fixture is not one record"
 
 tmux -u -S "$socket" new-session -d -x 160 -y 50 -s "$pane" \
@@ -53,7 +43,7 @@ wait_until 30 test -f "$work/status" || fail "key 8 did not end the program"
 
 # Through a pipe the listing is byte-exact: the stored bytes as they are.
 listing=$(cd "$work/windows" && printf '2k8' | wine "$windows_program" 2>/dev/null | od -An -tx1 | tr -d ' \n')
-for stored in $'\e]2;PWNED\a' $'\e[?1049h' $'\e[2J\a' $'\e[31m2001\x7f'; do
+for stored in "${stored_escapes[@]}"; do
     hex=$(printf '%s' "$stored" | od -An -tx1 | tr -d ' \n')
     [[ $listing == *"$hex"* ]] || fail "through a pipe the listing lost the stored bytes $hex"
 done
