@@ -84,3 +84,10 @@ bool line_may_end(const platform::line_rule& rule, std::wstring_view line) {
     }
     return true;
 }
+
+std::uintptr_t history_kind(const platform::line_rule& rule) {
+    // A source's reader stands for its field; a function's address never falls among the kinds' numbers.
+    if (rule.kind == platform::line_rule::text && rule.completions != nullptr && rule.completions->text != nullptr)
+        return reinterpret_cast<std::uintptr_t>(rule.completions->text);
+    return static_cast<std::uintptr_t>(rule.kind);
+}

@@ -5,6 +5,7 @@
 #include "console/platform.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The GBK bytes a character takes.
@@ -21,3 +22,8 @@ key_verdict judge_key(const platform::line_rule& rule, wchar_t key, std::size_t 
 // (a line without a number ends, for the dialogue to answer), nor when a text field holds a blank or more
 // than its bytes (a line brought back from the history).
 bool line_may_end(const platform::line_rule& rule, std::wstring_view line);
+
+// Which history a line typed at a terminal joins, so that the up and down keys walk only the lines typed
+// earlier in this run at prompts of the same kind: the texts of one field (prompts completed from the same
+// source, such as every title prompt) or the numbers of one kind. Equal keys, one history.
+std::uintptr_t history_kind(const platform::line_rule& rule);
