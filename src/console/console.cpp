@@ -193,6 +193,11 @@ void out_flush() {
     out_size = 0;
 }
 
+bool out_all_written() {
+    out_flush();
+    return !platform::output_failed();
+}
+
 // --- console operations -------------------------------------------------------------------------------------
 
 void console_start() { platform::start(); }

@@ -44,6 +44,9 @@ void out_stored_text(std::string_view text);
 void out_putchar(char c);
 void out_repeat(char c, int times);
 void out_flush();
+// Writes out what is pending; false when standard output has refused a write since the start (a full
+// disk, a closed pipe), so that a tool whose output is its answer can say it was not given.
+bool out_all_written();
 
 // --- console operations -----------------------------------------------------------------------------------
 void clear_screen();                 // blank window, cursor top left; the colours stay
@@ -106,7 +109,8 @@ bool input_ended();
 void err_puts(std::string_view text);
 void err_printf(const char* format, ...) CONSOLE_PRINTF_FORMAT;  // the same, printf-formatted
 
-// A text from the command line, which comes in the terminal's character set, as GBK in `out` (cut to fit).
+// A text from the command line, which comes in the terminal's character set (on Windows as UTF-8, from the
+// wide command line), as GBK in `out` (cut to fit).
 std::string_view command_line_text(std::string_view text, std::span<char> out);
 
 // --- sessions in one process --------------------------------------------------------------------------------

@@ -20,14 +20,17 @@ void start_for_messages();
 // GBK bytes out, converted for the terminal where it needs it.
 void write_out(const char* bytes, std::size_t size);
 
+// True once a write to standard output has failed: it took not all the bytes given to it.
+bool output_failed();
+
 // True when standard output is a terminal (a console), which control bytes drive.
 bool output_is_terminal();
 
 // GBK bytes to standard error, converted as write_out converts them.
 void write_error(const char* bytes, std::size_t size);
 
-// Text in the terminal's character set as GBK into `out`, which has room for `size` bytes (GBK is never
-// longer); the bytes written.
+// Text of the command line (in the terminal's character set; on Windows UTF-8, from the wide command line)
+// as GBK into `out`, which has room for `size` bytes (GBK is never longer); the bytes written.
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out);
 
 // What the line about to be read is for, so that a terminal's line editor refuses at once, with the bell,

@@ -121,11 +121,14 @@ terminal_state state;
 
 // --- output: one write for what goes out together ---------------------------------------------------------------
 
+bool output_refused;  // a write to standard output failed
+
 void write_to(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
+            if (fd == STDOUT_FILENO) output_refused = true;
             return;  // a closed or failing output: nothing more can be shown
         }
         data += written;
@@ -653,6 +656,8 @@ void write_out(const char* bytes, std::size_t size) {
 }
 
 bool output_is_terminal() { return shared.output_is_terminal; }
+
+bool output_failed() { return output_refused; }
 
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it

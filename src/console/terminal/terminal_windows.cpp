@@ -35,11 +35,16 @@ bool is_console(HANDLE handle) {
 
 // --- output -------------------------------------------------------------------------------------------------
 
+bool output_refused;  // a write to standard output failed
+
 void write_bytes(const char* data, std::size_t size) {
     while (size > 0) {
         DWORD piece = size > 65536 ? 65536 : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(output_handle, data, piece, &written, nullptr) || written == 0) return;  // output gone
+        if (!WriteFile(output_handle, data, piece, &written, nullptr) || written == 0) {
+            output_refused = true;
+            return;  // output gone
+        }
         data += written;
         size -= written;
     }
@@ -48,8 +53,10 @@ void write_bytes(const char* data, std::size_t size) {
 void write_wide(const wchar_t* text, std::size_t length) {
     while (length > 0) {
         DWORD written = 0;
-        if (!WriteConsoleW(output_handle, text, static_cast<DWORD>(length), &written, nullptr) || written == 0)
+        if (!WriteConsoleW(output_handle, text, static_cast<DWORD>(length), &written, nullptr) || written == 0) {
+            output_refused = true;
             return;
+        }
         text += written;
         length -= written;
     }
@@ -549,6 +556,8 @@ void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 // The console acts on a bell, a backspace and, with virtual-terminal processing on, on escape sequences.
 bool output_is_terminal() { return output_is_console; }
 
+bool output_failed() { return output_refused; }
+
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
 void write_error(const char* bytes, std::size_t size) {
     HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
@@ -563,10 +572,15 @@ void write_error(const char* bytes, std::size_t size) {
     if (length > 0) WriteConsoleW(errors, wide, static_cast<DWORD>(length), &written, nullptr);
 }
 
-// The command line comes in the system's code page, GBK on a Chinese system.
+// The command line comes from the wide one as UTF-8 (whatever the code page); a character GBK lacks shows
+// as '?'.
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
-    std::memcpy(out, text, size);
-    return size;
+    constexpr std::size_t most = 4096;
+    wchar_t wide[most];
+    int length = size == 0 ? 0
+                           : MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size < most ? size : most), wide,
+                                                 static_cast<int>(most));
+    return length <= 0 ? 0 : wide_to_gbk(wide, static_cast<std::size_t>(length), out, size);
 }
 
 std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
