@@ -20,6 +20,10 @@ void start_for_messages();
 // GBK bytes out, converted for the terminal where it needs it.
 void write_out(const char* bytes, std::size_t size);
 
+// Text that is no GBK of the program's (UTF-8 when `utf8`, or GBK, a file's content) to a console that
+// takes characters: true once written there; false where standard output takes the bytes themselves.
+bool write_console_text(const char* bytes, std::size_t size, bool utf8);
+
 // True once a write to standard output has failed: it took not all the bytes given to it.
 bool output_failed();
 
@@ -61,7 +65,9 @@ void set_colors(int background, int foreground);  // legacy console palette inde
 void move_cursor(int x, int y);
 void wait_for_key();
 void sleep_ms(int milliseconds);
-[[noreturn]] void end_process(int status);
+// Ends the process. Where the program's last line would vanish with its window (a console of its own), it
+// waits for a key first, unless the program ends by its farewell.
+[[noreturn]] void end_process(int status, bool by_farewell = false);
 
 // What the program does before Ctrl-C, SIGTERM or SIGHUP ends it, called from the program's own flow at
 // its next wait (a key or line read, a sleep), never from the signal handler; then the terminal is restored

@@ -191,6 +191,12 @@ void lock_or_finish() {
     if (text.replaced_texts > 0)
         err_printf("vandrel-csv：有%d项文字含有不是GBK的字节，这些字节写成了“?”。", text.replaced_texts);
     if (is_standard_stream(chosen.file)) {
+        // A console that shows characters shows the CSV's, whatever its character set; elsewhere the bytes go.
+        if (out_text_to_console(text.bytes, chosen.encoding == csv_encoding::utf8)) {
+            if (out_all_written()) finish(status_done);
+            err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(file_error::other));
+            finish(status_refused);
+        }
         file_error error = write_standard_output(text.bytes);
         if (error != file_error::none) {
             err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(error));

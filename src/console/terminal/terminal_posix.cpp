@@ -659,6 +659,9 @@ bool output_is_terminal() { return shared.output_is_terminal; }
 
 bool output_failed() { return output_refused; }
 
+// A terminal takes bytes: a file's text goes to it as it is.
+bool write_console_text(const char*, std::size_t, bool) { return false; }
+
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it
     if (state.utf8_errors) gbk_to_utf8(bytes, size, write_converted_error);
@@ -776,7 +779,7 @@ void set_last_words(void (*last_words)()) {
     shared.ending_deferred = 1;
 }
 
-void end_process(int status) {
+void end_process(int status, bool) {
     send_outgoing();
     // Keys typed for the program stay with it: none of them reaches the shell after it.
     restore_terminal(TCSAFLUSH);
