@@ -174,7 +174,7 @@ void (*program_last_words)();
 std::atomic<HANDLE> ending_event{nullptr};  // made once the program has last words; set by the handler
 std::atomic<DWORD> ending_by{CTRL_C_EVENT};   // the control event that asked for the end
 constexpr UINT ended_by_control = 0xC000013A;  // STATUS_CONTROL_C_EXIT, what Ctrl+C gives a console program
-bool ending_now;  // the last words are being said, or wait under the last line
+std::atomic<bool> ending_now{false};  // the last words are being said, or wait under the last line
 
 // Started by a double-click: the console is the program's own and closes with it.
 bool alone_on_console() {
@@ -191,8 +191,9 @@ void hold_last_line() {
     platform::wait_for_key();
 }
 
-// The console's input modes while a line is edited, put back when the ending comes in the middle of it.
-bool editing;
+// The console's input modes while a line is edited, put back when the ending comes in the middle of it
+// (the control handler's thread reads it too).
+std::atomic<bool> editing{false};
 DWORD modes_before_editing;
 
 [[noreturn]] void end_by_control() {
