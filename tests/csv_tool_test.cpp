@@ -436,6 +436,29 @@ TEST_F(csv_tool_test, HelpAndVersionPrintAndSucceed) {
     EXPECT_EQ(version.output, "vandrel-csv (vandrel) " SUITE_VERSION "\n以 MIT 许可证发布。\n");
 }
 
+// After "--" every argument is a name, even one that looks like an option; before it, an option's value is
+// never taken for an option.
+TEST_F(csv_tool_test, DoubleDashEndsTheOptions) {
+    write("bookinformation", images({record("Old", "A", 1, "P", "T", 1)}));
+    // "--data --help": the data file's name is "--help", which is not there.
+    program_run value = csv({"export", "--data", "--help"});
+    EXPECT_EQ(value.status, 1);
+    EXPECT_EQ(value.errors, "vandrel-csv：找不到数据文件 --help；没有导出任何图书。\n");
+
+    program_run named = csv({"export", "--", "--help"});
+    EXPECT_EQ(named.status, 0) << named.errors;
+    EXPECT_EQ(named.output, "已把1本图书写入 --help。\n");
+    EXPECT_EQ(read_file_bytes(path("--help")), csv({"export"}).output);
+
+    program_run dashed = csv({"--", "export", "-"});
+    EXPECT_EQ(dashed.status, 0) << dashed.errors;
+    EXPECT_EQ(dashed.output, csv({"export"}).output);
+
+    program_run late = csv({"export", "out.csv", "--", "--bom"});
+    EXPECT_EQ(late.status, 2);
+    EXPECT_EQ(late.errors, "vandrel-csv：多余的参数 --bom（vandrel-csv --help 显示用法）\n");
+}
+
 TEST_F(csv_tool_test, HelpSaysHowFilesAreReadAndWhereExportsGo) {
     program_run help = csv({"--help"});
     EXPECT_EQ(help.status, 0);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The command-line tools in a real terminal (tmux) leave the terminal to the shell: a line typed ahead
-# while one of them runs is still there for the shell afterwards, and nothing of the terminal's answers
-# is left in its place.
+# The command-line tools, and the programs' answers to their arguments, in a real terminal (tmux) leave the
+# terminal to the shell: a line typed ahead while one of them runs is still there for the shell afterwards,
+# and nothing of the terminal's answers is left in its place.
 set -u
 source "$(dirname "$0")/terminal_prologue.sh"
 command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
@@ -11,6 +11,8 @@ cases=$(cat <<'TABLE'
 csv-export     | vandrel-csv export
 csv-help       | vandrel-csv --help
 passwd-version | vandrel-passwd --version
+vandrel-help   | vandrel --help
+ostrel-refused | ostrel --bogus
 TABLE
 )
 

@@ -193,6 +193,16 @@ void out_flush() {
     out_size = 0;
 }
 
+bool out_text_to_console(std::span<const unsigned char> text, bool utf8) {
+    out_flush();
+    return platform::write_console_text(reinterpret_cast<const char*>(text.data()), text.size(), utf8);
+}
+
+bool out_all_written() {
+    out_flush();
+    return !platform::output_failed();
+}
+
 // --- console operations -------------------------------------------------------------------------------------
 
 void console_start() { platform::start(); }
@@ -244,6 +254,11 @@ void goto_xy(int x, int y) {
 void console_exit(int status) {
     out_flush();
     platform::end_process(status);
+}
+
+void console_exit_after_farewell() {
+    out_flush();
+    platform::end_process(0, true);
 }
 
 namespace {

@@ -41,9 +41,17 @@ void out_text(std::string_view text);   // the text alone
 // '?', so that nothing stored moves the cursor, clears the screen, sets the title or rings the bell;
 // elsewhere (a pipe, a file) the bytes go out as they are.
 void out_stored_text(std::string_view text);
+// A file's text (UTF-8 when `utf8`, otherwise GBK) for a console that shows characters rather than bytes
+// (the Windows console): written there as the characters it stands for, and true. False, with nothing
+// written, where standard output takes bytes (a file, a pipe, a POSIX terminal), for the caller to write
+// them as they are.
+bool out_text_to_console(std::span<const unsigned char> text, bool utf8);
 void out_putchar(char c);
 void out_repeat(char c, int times);
 void out_flush();
+// Writes out what is pending; false when standard output has refused a write since the start (a full
+// disk, a closed pipe), so that a tool whose output is its answer can say it was not given.
+bool out_all_written();
 
 // --- console operations -----------------------------------------------------------------------------------
 void clear_screen();                 // blank window, cursor top left; the colours stay
@@ -52,6 +60,9 @@ void wait_for_key();                 // the platform's "press any key" prompt, t
 void sleep_ms(int milliseconds);
 void goto_xy(int x, int y);          // zero-based column x, row y
 [[noreturn]] void console_exit(int status);  // restores the terminal, then ends the process
+// The end after the farewell, the last thing the program shows: status 0, and no key awaited where a window
+// of the program's own closes with it.
+[[noreturn]] void console_exit_after_farewell();
 // When Ctrl-C, SIGTERM or SIGHUP ends the program: `last_words` runs first, in the program's own flow
 // (at the wait the signal interrupted, which does not return), and what it writes is shown; then the
 // terminal is restored and the program ends by the signal. Not set, those signals end it at once.
@@ -106,7 +117,8 @@ bool input_ended();
 void err_puts(std::string_view text);
 void err_printf(const char* format, ...) CONSOLE_PRINTF_FORMAT;  // the same, printf-formatted
 
-// A text from the command line, which comes in the terminal's character set, as GBK in `out` (cut to fit).
+// A text from the command line, which comes in the terminal's character set (on Windows as UTF-8, from the
+// wide command line), as GBK in `out` (cut to fit).
 std::string_view command_line_text(std::string_view text, std::span<char> out);
 
 // --- sessions in one process --------------------------------------------------------------------------------

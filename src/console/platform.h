@@ -20,14 +20,21 @@ void start_for_messages();
 // GBK bytes out, converted for the terminal where it needs it.
 void write_out(const char* bytes, std::size_t size);
 
+// Text that is no GBK of the program's (UTF-8 when `utf8`, or GBK, a file's content) to a console that
+// takes characters: true once written there; false where standard output takes the bytes themselves.
+bool write_console_text(const char* bytes, std::size_t size, bool utf8);
+
+// True once a write to standard output has failed: it took not all the bytes given to it.
+bool output_failed();
+
 // True when standard output is a terminal (a console), which control bytes drive.
 bool output_is_terminal();
 
 // GBK bytes to standard error, converted as write_out converts them.
 void write_error(const char* bytes, std::size_t size);
 
-// Text in the terminal's character set as GBK into `out`, which has room for `size` bytes (GBK is never
-// longer); the bytes written.
+// Text of the command line (in the terminal's character set; on Windows UTF-8, from the wide command line)
+// as GBK into `out`, which has room for `size` bytes (GBK is never longer); the bytes written.
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out);
 
 // What the line about to be read is for, so that a terminal's line editor refuses at once, with the bell,
@@ -58,7 +65,9 @@ void set_colors(int background, int foreground);  // legacy console palette inde
 void move_cursor(int x, int y);
 void wait_for_key();
 void sleep_ms(int milliseconds);
-[[noreturn]] void end_process(int status);
+// Ends the process. Where the program's last line would vanish with its window (a console of its own), it
+// waits for a key first, unless the program ends by its farewell.
+[[noreturn]] void end_process(int status, bool by_farewell = false);
 
 // What the program does before Ctrl-C, SIGTERM or SIGHUP ends it, called from the program's own flow at
 // its next wait (a key or line read, a sleep), never from the signal handler; then the terminal is restored

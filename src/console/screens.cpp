@@ -58,5 +58,5 @@ void quit() {
     out_puts("\n\n\n\n\n\n\n");
     out_text(credit_line);  // no line end: the program ends on this line
     sleep_ms(closing_pause_ms);
-    console_exit(0);
+    console_exit_after_farewell();
 }

@@ -4,6 +4,7 @@
 #include "console/screens.h"
 #include "editions/prototype.h"
 #include "operations/catalogue_file.h"
+#include "programs/program_help.h"
 
 #include <span>
 
@@ -36,7 +37,8 @@ constexpr menu_key prototype_keys[] = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    take_no_arguments(argc, argv, brinnet_program);
     console_start();
     // The file is only written, never read; the lock keeps two copies from writing it at once.
     lock_data_file_or_exit(prototype::data_file_name, prototype::shown_file_name);

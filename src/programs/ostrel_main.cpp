@@ -5,6 +5,7 @@
 #include "console/screens.h"
 #include "operations/catalogue_file.h"
 #include "operations/operations.h"
+#include "programs/program_help.h"
 #include "store/book_table.h"
 
 namespace {
@@ -31,7 +32,8 @@ constexpr menu_key ostrel_keys[] = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    take_no_arguments(argc, argv, ostrel_program);
     console_start();
     lock_data_file_or_exit(data_file_path(), data_file_path());
     load();

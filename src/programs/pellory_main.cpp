@@ -4,6 +4,7 @@
 #include "console/menu.h"
 #include "console/screens.h"
 #include "operations/operations.h"
+#include "programs/program_help.h"
 #include "store/book_table.h"
 
 namespace {
@@ -28,7 +29,8 @@ constexpr menu_key pellory_keys[] = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    take_no_arguments(argc, argv, pellory_program);
     console_start();
     welcome({.closing_pause = false});
     pellory_menu();  // the loop draws it again at once

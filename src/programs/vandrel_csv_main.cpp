@@ -83,53 +83,43 @@ bool same_word(const char* a, const char* b) {
     return *a == *b;
 }
 
-// "--name VALUE" or "--name=VALUE"; true when `argument` is that option, with `value` set.
-bool option_with_value(const char* name, int argc, char** argv, int& k, const char*& value) {
-    std::size_t length = std::strlen(name);
-    if (std::strncmp(argv[k], name, length) != 0) return false;
-    if (argv[k][length] == '=') {
-        value = argv[k] + length + 1;
-        return true;
-    }
-    if (argv[k][length] != '\0') return false;
-    if (k + 1 >= argc) usage_error("选项 %s 后面缺少它的值", name);
-    value = argv[++k];
-    return true;
-}
+// The options besides --help and --version, in the order of `csv_option`.
+enum csv_option { data_option, encoding_option, bom_option, replace_option };
+constexpr tool_option csv_options[] = {
+    {"--data", true},
+    {"--encoding", true},
+    {"--bom"},
+    {"--replace"},
+};
 
 options read_command_line(int argc, char** argv) {
-    answer_help_and_version(argc, argv, csv_tool);
+    argument_reader arguments(argc, argv, csv_tool, csv_options);
     options chosen;
-    bool only_names = false;
     int names = 0;
-    for (int k = 1; k < argc; ++k) {
-        const char* argument = argv[k];
-        const char* value = nullptr;
-        if (!only_names && std::strcmp(argument, "--") == 0) {
-            only_names = true;
-        } else if (!only_names && option_with_value("--data", argc, argv, k, value)) {
-            chosen.data_file = value;
-        } else if (!only_names && option_with_value("--encoding", argc, argv, k, value)) {
+    int option = -1;
+    const char* value = nullptr;
+    while (arguments.next(option, value)) {
+        switch (option) {
+        case data_option: chosen.data_file = value; break;
+        case encoding_option:
             if (same_word(value, "utf-8") || same_word(value, "utf8")) chosen.encoding = csv_encoding::utf8;
             else if (same_word(value, "gbk")) chosen.encoding = csv_encoding::gbk;
             else usage_error("不认识的字符集 %s：只能是 utf-8 或 gbk", value);
             chosen.encoding_given = true;
-        } else if (!only_names && std::strcmp(argument, "--bom") == 0) {
-            chosen.byte_order_mark = true;
-        } else if (!only_names && std::strcmp(argument, "--replace") == 0) {
-            chosen.replace = true;
-        } else if (!only_names && argument[0] == '-' && argument[1] != '\0') {
-            usage_error("不认识的选项 %s", argument);
-        } else if (names == 0 && chosen.what == command::none) {
-            if (std::strcmp(argument, "export") == 0) chosen.what = command::export_books;
-            else if (std::strcmp(argument, "import") == 0) chosen.what = command::import_books;
-            else usage_error("不认识的命令 %s：只有 export 和 import", argument);
+            break;
+        case bom_option: chosen.byte_order_mark = true; break;
+        case replace_option: chosen.replace = true; break;
+        default:
+            if (names == 0) {
+                if (std::strcmp(value, "export") == 0) chosen.what = command::export_books;
+                else if (std::strcmp(value, "import") == 0) chosen.what = command::import_books;
+                else usage_error("不认识的命令 %s：只有 export 和 import", value);
+            } else if (names == 1) {
+                chosen.file = value;
+            } else {
+                refuse_extra_argument(csv_tool, value);
+            }
             ++names;
-        } else if (names == 1) {
-            chosen.file = argument;
-            ++names;
-        } else {
-            usage_error("多余的参数 %s", argument);
         }
     }
     if (chosen.what == command::none) usage_error("缺少命令%s：export 或 import", "");
@@ -201,6 +191,12 @@ void lock_or_finish() {
     if (text.replaced_texts > 0)
         err_printf("vandrel-csv：有%d项文字含有不是GBK的字节，这些字节写成了“?”。", text.replaced_texts);
     if (is_standard_stream(chosen.file)) {
+        // A console that shows characters shows the CSV's, whatever its character set; elsewhere the bytes go.
+        if (out_text_to_console(text.bytes, chosen.encoding == csv_encoding::utf8)) {
+            if (out_all_written()) finish(status_done);
+            err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(file_error::other));
+            finish(status_refused);
+        }
         file_error error = write_standard_output(text.bytes);
         if (error != file_error::none) {
             err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(error));
@@ -348,7 +344,8 @@ csv_encoding encoding_or_finish(const options& chosen, std::span<const unsigned 
 }  // namespace
 
 int main(int argc, char** argv) {
-    console_start_for_messages();  // a command run from the shell: its typed-ahead keys stay the shell's
+    // A command run from the shell, which starts only the console's messages: its typed-ahead keys stay the
+    // shell's.
     options chosen = read_command_line(argc, argv);
     if (chosen.data_file != nullptr) use_data_file(chosen.data_file);
     if (chosen.what == command::export_books) export_books(chosen);

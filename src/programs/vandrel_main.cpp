@@ -6,6 +6,7 @@
 #include "login/password_setting.h"
 #include "operations/catalogue_file.h"
 #include "operations/operations.h"
+#include "programs/program_help.h"
 #include "store/book_table.h"
 
 namespace {
@@ -23,7 +24,8 @@ constexpr menu_key vandrel_keys[] = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    take_no_arguments(argc, argv, vandrel_program);
     console_start();
     // Everything that can stop the program is said before the welcome: the catalogue open elsewhere, a data
     // file that cannot be loaded whole, a password setting that cannot be trusted.

@@ -2,7 +2,6 @@
 #include "console/console.h"
 #include "login/password_keys.h"
 #include "login/password_setting.h"
-#include "programs/tool_arguments.h"
 #include "programs/tool_options.h"
 #include "store/whole_file.h"
 #include "text/gbk.h"
@@ -21,9 +20,7 @@ constexpr tool_description passwd_tool = {
     .usage = "用法：vandrel-passwd [--help] [--version]\n"
              "在当前文件夹中设置 vandrel 的登录密码：输入两次新的六位密码，\n"
              "密码的加盐散列写入 bookinformation 旁边的 vandrel.passwd。\n"
-             "\n"
-             "  --help     显示本说明后退出\n"
-             "  --version  显示版本后退出\n",
+             "\n" HELP_AND_VERSION_LINES,
     .version = SUITE_VERSION,
 };
 
@@ -94,29 +91,11 @@ void hold_the_setting() {
     if (lock.state == lock_state::failed) refuse_start("无法锁定密码设置文件，密码未修改。");
 }
 
-// The tool takes no argument but --help and --version: anything else is refused before the dialogue, as
-// vandrel-csv refuses what it does not know. "--" ends the options, as for any tool.
-void refuse_other_arguments(int argc, char** argv) {
-    bool options_ended = false;
-    for (int k = 1; k < argc; ++k) {
-        const char* argument = argv[k];
-        if (!options_ended && std::strcmp(argument, "--") == 0) {
-            options_ended = true;
-            continue;
-        }
-        if (!options_ended && argument[0] == '-' && argument[1] != '\0')
-            refuse_command_line(passwd_tool, "不认识的选项 %s", argument);
-        refuse_command_line(passwd_tool, "多余的参数 %s", argument);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    console_start_for_messages();
-    argv = tool_arguments(argc, argv);
-    answer_help_and_version(argc, argv, passwd_tool);
-    refuse_other_arguments(argc, argv);
+    // Nothing but --help and --version is taken, so a stray word cannot be mistaken for a password.
+    take_no_arguments(argc, argv, passwd_tool);
     console_start();
     hold_the_setting();
     // A damaged setting is what this program mends; one that cannot be trusted is not replaced.

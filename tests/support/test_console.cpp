@@ -95,6 +95,10 @@ void write_out(const char* bytes, std::size_t size) {
 
 bool output_is_terminal() { return terminal_output; }
 
+bool output_failed() { return false; }
+
+bool write_console_text(const char*, std::size_t, bool) { return false; }
+
 void write_error(const char* bytes, std::size_t size) { error_text.append(bytes, size); }
 
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
@@ -158,7 +162,7 @@ void wait_for_key() {
 
 void sleep_ms(int milliseconds) { record(test_console::event::sleep, {}, milliseconds); }
 
-void end_process(int status) {
+void end_process(int status, bool) {
     record(test_console::event::exit, {}, status);
     throw test_console::program_ended{status};
 }

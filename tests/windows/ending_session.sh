@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Ctrl+C at vandrel.exe and ostrel.exe under wine in a real terminal (tmux), where the console turns it into
 # the console's control event: amid an entry of three books, two typed whole and the third half, the two
-# are saved (byte for byte what the Linux program stores for them) and one line says so before the
-# program ends; with nothing unsaved, at the menu or during the welcome, it ends at once and writes nothing.
+# are saved (byte for byte what the Linux program stores for them) and one line says so, which waits for a
+# key (the program has its console to itself) before the program ends; with nothing unsaved, at the menu or during the welcome, it ends at once and writes nothing.
 source "$(dirname "$0")/common.sh"
 need x86_64-w64-mingw32-g++ wine tmux iconv
 windows_build=$(realpath "$1")
@@ -14,6 +14,7 @@ begin
 ended_by_control=58
 
 keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; }
+pause_shown() { shows "请按任意键继续" || shows "Press any key to continue"; }
 typed() { tmux -S "$socket" send-keys -t "$pane" -l "$1"; keys Enter; }
 expect() { wait_for "$1" "${2:-30}" || { fail "$pane: $3; the screen:"; screen; finish "ending session"; }; }
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
@@ -63,8 +64,13 @@ for program in ostrel vandrel; do
     typed 半本
     expect "请输入作者:" 30 "no third author prompt"
     keys C-c
+    # Alone on its console the program's line waits for a key: a second Ctrl+C ends the wait at once.
+    expect "程序结束前已保存 2 本图书。" 30 "no line said the two books were saved"
+    wait_until 30 pause_shown || fail "$pane: no pause under the line of the save: $(screen | tail -5)"
+    sleep 1
+    [[ ! -s $work/$pane.status ]] || fail "$pane: the program ended under its last line without a key"
+    if [[ $program == vandrel ]]; then keys C-c; else keys x; fi
     [[ $(status_of) == "$ended_by_control" ]] || fail "$pane: Ctrl+C did not end the program as Ctrl+C does: $(status_of)"
-    shows "程序结束前已保存 2 本图书。" || fail "$pane: no line said the two books were saved: $(screen | tail -5)"
     [[ $(screen | grep -c 程序结束前) == 1 ]] || fail "$pane: the last words were not said once"
     mkdir "$work/$pane-linux"
     # The menu's key 1 (after the password at vandrel), the two books, key 8.

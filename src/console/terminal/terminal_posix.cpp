@@ -121,11 +121,14 @@ terminal_state state;
 
 // --- output: one write for what goes out together ---------------------------------------------------------------
 
+bool output_refused;  // a write to standard output failed
+
 void write_to(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
+            if (fd == STDOUT_FILENO) output_refused = true;
             return;  // a closed or failing output: nothing more can be shown
         }
         data += written;
@@ -654,6 +657,11 @@ void write_out(const char* bytes, std::size_t size) {
 
 bool output_is_terminal() { return shared.output_is_terminal; }
 
+bool output_failed() { return output_refused; }
+
+// A terminal takes bytes: a file's text goes to it as it is.
+bool write_console_text(const char*, std::size_t, bool) { return false; }
+
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it
     if (state.utf8_errors) gbk_to_utf8(bytes, size, write_converted_error);
@@ -771,7 +779,7 @@ void set_last_words(void (*last_words)()) {
     shared.ending_deferred = 1;
 }
 
-void end_process(int status) {
+void end_process(int status, bool) {
     send_outgoing();
     // Keys typed for the program stay with it: none of them reaches the shell after it.
     restore_terminal(TCSAFLUSH);

@@ -8,6 +8,7 @@
 #include "console/terminal/byte_line.h"
 #include "console/terminal/completion.h"
 #include "console/terminal/line_rules.h"
+#include "console/terminal/terminal_windows.h"
 #include "text/charset.h"
 
 #include <windows.h>
@@ -35,11 +36,16 @@ bool is_console(HANDLE handle) {
 
 // --- output -------------------------------------------------------------------------------------------------
 
+bool output_refused;  // a write to standard output failed
+
 void write_bytes(const char* data, std::size_t size) {
     while (size > 0) {
         DWORD piece = size > 65536 ? 65536 : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(output_handle, data, piece, &written, nullptr) || written == 0) return;  // output gone
+        if (!WriteFile(output_handle, data, piece, &written, nullptr) || written == 0) {
+            output_refused = true;
+            return;  // output gone
+        }
         data += written;
         size -= written;
     }
@@ -48,8 +54,10 @@ void write_bytes(const char* data, std::size_t size) {
 void write_wide(const wchar_t* text, std::size_t length) {
     while (length > 0) {
         DWORD written = 0;
-        if (!WriteConsoleW(output_handle, text, static_cast<DWORD>(length), &written, nullptr) || written == 0)
+        if (!WriteConsoleW(output_handle, text, static_cast<DWORD>(length), &written, nullptr) || written == 0) {
+            output_refused = true;
             return;
+        }
         text += written;
         length -= written;
     }
@@ -127,7 +135,11 @@ void note_last_line(const char* bytes, std::size_t size) {
     last_line_size += kept;
 }
 
+// Bytes out so far: whether the program's last words said anything.
+std::size_t bytes_out;
+
 void write_text(const char* bytes, std::size_t size) {
+    bytes_out += size;
     note_last_line(bytes, size);
     if (size > 0) at_line_start = bytes[size - 1] == '\n';
     if (output_is_console) write_converted(bytes, size);
@@ -160,23 +172,51 @@ void restore_at_exit() { restore_colours(); }
 
 void (*program_last_words)();
 std::atomic<HANDLE> ending_event{nullptr};  // made once the program has last words; set by the handler
+std::atomic<DWORD> ending_by{CTRL_C_EVENT};   // the control event that asked for the end
 constexpr UINT ended_by_control = 0xC000013A;  // STATUS_CONTROL_C_EXIT, what Ctrl+C gives a console program
+std::atomic<bool> ending_now{false};  // the last words are being said, or wait under the last line
 
-// The console's input modes while a line is edited, put back when the ending comes in the middle of it.
-bool editing;
+// Started by a double-click: the console is the program's own and closes with it.
+bool alone_on_console() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
+// Whether the window would close with the program's last line in it, before anyone could read it.
+bool last_line_would_vanish();
+
+// The last line waits for a key; a second Ctrl+C, or the window closed, ends the wait and the program.
+void hold_last_line() {
+    if (HANDLE ending = ending_event.load(); ending != nullptr) ResetEvent(ending);
+    platform::wait_for_key();
+}
+
+// The console's input modes while a line is edited, put back when the ending comes in the middle of it
+// (the control handler's thread reads it too).
+std::atomic<bool> editing{false};
 DWORD modes_before_editing;
 
 [[noreturn]] void end_by_control() {
+    ending_now = true;
     if (editing) SetConsoleMode(input_handle, modes_before_editing);
+    editing = false;
     if (!at_line_start) write_text("\n", 1);
+    std::size_t before = bytes_out;
     program_last_words();
+    // The line that tells what became of the books stays until a key, unless the window is closing.
+    if (bytes_out != before && ending_by.load() <= CTRL_BREAK_EVENT && last_line_would_vanish()) hold_last_line();
     restore_colours();
     ExitProcess(ended_by_control);
 }
 
 void end_if_asked() {
     HANDLE ending = ending_event.load();
-    if (ending != nullptr && WaitForSingleObject(ending, 0) == WAIT_OBJECT_0) end_by_control();
+    if (ending == nullptr || WaitForSingleObject(ending, 0) != WAIT_OBJECT_0) return;
+    if (ending_now) {  // asked again while the last line waits
+        restore_colours();
+        ExitProcess(ended_by_control);
+    }
+    end_by_control();
 }
 
 // Waits for `handle` to be ready, or for the ending, which is served here.
@@ -197,12 +237,19 @@ void sleep_or_end(DWORD milliseconds) {
     end_if_asked();
 }
 
-BOOL WINAPI on_console_control(DWORD type) {
+}  // namespace
+
+BOOL WINAPI windows_console::control_handler(DWORD type) {
     HANDLE ending = ending_event.load();
     if (ending == nullptr) {
+        // Nothing to say: the program ends at once, as Ctrl+C ends a console program; a closed window is
+        // the system's own to end.
+        if (editing) SetConsoleMode(input_handle, modes_before_editing);
         restore_colours();
-        return FALSE;  // the system's own handling ends the process
+        if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) ExitProcess(ended_by_control);
+        return FALSE;
     }
+    if (!ending_now) ending_by.store(type);
     SetEvent(ending);
     if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) return TRUE;  // the program ends itself
     // A closed window, a logoff or a shutdown ends the process once this returns (or the system's time for
@@ -210,6 +257,8 @@ BOOL WINAPI on_console_control(DWORD type) {
     Sleep(10000);
     return FALSE;
 }
+
+namespace {
 
 // --- input --------------------------------------------------------------------------------------------------
 
@@ -509,11 +558,7 @@ std::size_t read_console_line(char* buffer, std::size_t capacity, const platform
 // words, such as a refusal to start.
 bool console_touched;
 
-// Started by a double-click: the console is the program's own and closes with it.
-bool alone_on_console() {
-    DWORD processes[2];
-    return GetConsoleProcessList(processes, 2) == 1;
-}
+bool last_line_would_vanish() { return output_is_console && input_is_console && alone_on_console(); }
 
 }  // namespace
 
@@ -536,7 +581,7 @@ void start() {
         else starting_attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
     }
     std::atexit(restore_at_exit);
-    SetConsoleCtrlHandler(on_console_control, TRUE);
+    SetConsoleCtrlHandler(windows_console::control_handler, TRUE);
     // A drive without a disk (an empty card reader as D:) is a failed file operation the program reports
     // itself, not a system dialog.
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
@@ -548,6 +593,38 @@ void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 
 // The console acts on a bell, a backspace and, with virtual-terminal processing on, on escape sequences.
 bool output_is_terminal() { return output_is_console; }
+
+bool output_failed() { return output_refused; }
+
+// The console shows characters: UTF-8 is turned into them a piece at a time, each piece ending on a whole
+// character (a broken sequence shows as U+FFFD); GBK as every text out is. A byte-order mark shows nothing.
+bool write_console_text(const char* bytes, std::size_t size, bool utf8) {
+    if (!output_is_console) return false;
+    if (!utf8) {
+        write_text(bytes, size);
+        return true;
+    }
+    if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+        bytes += 3;
+        size -= 3;
+    }
+    constexpr std::size_t piece_capacity = 4096;
+    wchar_t wide[piece_capacity];
+    while (size > 0) {
+        std::size_t piece = size < piece_capacity ? size : piece_capacity;
+        // Back to the start of a character cut by the end of the piece (at most three bytes back).
+        for (std::size_t back = 0; piece < size && back < 3 && (static_cast<unsigned char>(bytes[piece]) & 0xC0) == 0x80;
+             ++back)
+            --piece;
+        int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(piece), wide, static_cast<int>(piece_capacity));
+        if (length > 0) write_wide(wide, static_cast<std::size_t>(length));
+        bytes += piece;
+        size -= piece;
+    }
+    at_line_start = true;  // a CSV ends with its line end
+    last_line_size = 0;
+    return true;
+}
 
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
 void write_error(const char* bytes, std::size_t size) {
@@ -563,10 +640,15 @@ void write_error(const char* bytes, std::size_t size) {
     if (length > 0) WriteConsoleW(errors, wide, static_cast<DWORD>(length), &written, nullptr);
 }
 
-// The command line comes in the system's code page, GBK on a Chinese system.
+// The command line comes from the wide one as UTF-8 (whatever the code page); a character GBK lacks shows
+// as '?'.
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
-    std::memcpy(out, text, size);
-    return size;
+    constexpr std::size_t most = 4096;
+    wchar_t wide[most];
+    int length = size == 0 ? 0
+                           : MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size < most ? size : most), wide,
+                                                 static_cast<int>(most));
+    return length <= 0 ? 0 : wide_to_gbk(wide, static_cast<std::size_t>(length), out, size);
 }
 
 std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
@@ -624,9 +706,13 @@ void wait_for_key() {
 
 void sleep_ms(int milliseconds) { sleep_or_end(static_cast<DWORD>(milliseconds)); }
 
-void end_process(int status) {
-    // A refusal to start on a console of its own would close with the window before anyone read it.
-    if (status != 0 && !console_touched && output_is_console && input_is_console && alone_on_console()) wait_for_key();
+void end_process(int status, bool by_farewell) {
+    // On a console of its own the program's last line (a refusal to start, a tool's result) would close with
+    // the window before anyone read it; the farewell is meant to be the last thing seen.
+    if (!by_farewell && last_line_would_vanish()) {
+        ending_now = true;  // Ctrl+C now ends the wait and the program, saying nothing more
+        wait_for_key();
+    }
     restore_colours();
     std::exit(status);
 }
