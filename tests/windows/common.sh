@@ -55,9 +55,10 @@ begin() {
 # Every tmux of the test talks to its own server, with the test's settings.
 tmux() { command tmux -f "$work/tmux.conf" "$@"; }
 
-# A watcher outside the test's process tree (ctest's timeout kills the whole tree): at the deadline it tells the test (USR1), ends its tmux
-# server, its wine and whatever command the test waits for, so that the test's own ending runs; and once
-# the test is gone, killed outright by a timeout too, it ends what is left and removes the folder.
+# A watcher outside the test's process tree (ctest's timeout kills the whole tree): at the deadline it
+# tells the test (USR1), ends its tmux server, its wine and whatever command the test waits for, so that
+# the test's own ending runs; and once the test is gone, killed outright by a timeout too, it ends what
+# is left and removes the folder.
 watch_over_test() {
     (setsid bash -c '
         script=$1 work=$2 deadline=$3
