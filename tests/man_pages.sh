@@ -43,7 +43,7 @@ for page in "$pages"/*.[1-8]; do
     # (mandoc cannot break a line of Chinese), and the title and foot lines.
     warnings=$(timeout 60 mandoc -T lint -W warning "$page" 2>&1 | head -c 2000)
     [[ -z $warnings ]] || fail "$name: mandoc says: $warnings"
-    text_of() { sed '1d;$d' | col -b | tr -d ' \t\n'; }
+    text_of() { sed '1d;$d' | LC_ALL=C.UTF-8 col -b | tr -d ' \t\n'; }
     by_groff=$(printf '%s\n' "$shown" | text_of)
     by_mandoc=$(LC_ALL=C.UTF-8 timeout 60 mandoc -T utf8 -O width=80 "$page" 2>/dev/null | text_of)
     [[ $by_mandoc == "$by_groff" ]] ||

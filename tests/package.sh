@@ -151,7 +151,8 @@ if [[ -z $line ]]; then
 else
     local_tree="$work/local"
     mkdir -p "$local_tree/bin" "$local_tree/share/man"
-    chmod 2775 "$local_tree/bin" "$local_tree/share"
+    # /usr/local/bin and share as older Debian systems have them, setgid (which tar keeps only for root).
+    if ((EUID == 0)); then chmod 2775 "$local_tree/bin" "$local_tree/share"; else chmod 775 "$local_tree/bin" "$local_tree/share"; fi
     chmod 750 "$local_tree/share/man"
     ((EUID == 0)) && id -u nobody >/dev/null 2>&1 && chown nobody "$local_tree/bin"
     before=$(stat -c '%n %a %U:%G' "$local_tree/bin" "$local_tree/share" "$local_tree/share/man")
