@@ -10,7 +10,7 @@ skip() {
 need() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed"
+        type -P "$tool" >/dev/null || skip "$tool is not installed"  # the program, not a function of ours
     done
 }
 
