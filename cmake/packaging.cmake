@@ -104,6 +104,8 @@ else()
   # The same commit packs to the same bytes: the staged files dated by the commit.
   set(CPACK_VANDREL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_dates.cmake)
+  # The .tar.gz owned by root whoever builds it.
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_tarball.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME vandrel)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every manual page formats without a single warning, as groff sees it and as man shows it in a UTF-8
-# locale (the pages are Chinese); every program of the suite has its page, and every page the pages
+# Every manual page formats without a single warning, as groff sees it, as man shows it in a UTF-8
+# locale (the pages are Chinese) and as mandoc shows it; every program of the suite has its page, and every page the pages
 # point to is one of them.
 #
 # Usage: man_pages.sh <folder of the pages> <program>...
@@ -9,6 +9,7 @@ pages=$(realpath "$1")
 shift
 command -v groff >/dev/null || { echo "groff is missing"; exit 1; }
 command -v man >/dev/null || { echo "man is missing"; exit 1; }
+command -v mandoc >/dev/null || { echo "mandoc is missing"; exit 1; }
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -37,6 +38,16 @@ for page in "$pages"/*.[1-8]; do
     done
     shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 timeout 60 man -E UTF-8 -l "$page" 2>/dev/null | head -c 200000)
     [[ $shown == *名称* ]] || fail "$name: shows no NAME section"
+    # mandoc (the BSDs' man, and some Linux systems') formats it without a word and shows the same text:
+    # the same characters in the same order, once the blanks and line ends of each's lines are left out
+    # (mandoc cannot break a line of Chinese), and the title and foot lines.
+    warnings=$(timeout 60 mandoc -T lint -W warning "$page" 2>&1 | head -c 2000)
+    [[ -z $warnings ]] || fail "$name: mandoc says: $warnings"
+    text_of() { sed '1d;$d' | LC_ALL=C.UTF-8 col -b | tr -d ' \t\n'; }
+    by_groff=$(printf '%s\n' "$shown" | text_of)
+    by_mandoc=$(LC_ALL=C.UTF-8 timeout 60 mandoc -T utf8 -O width=80 "$page" 2>/dev/null | text_of)
+    [[ $by_mandoc == "$by_groff" ]] ||
+        fail "$name: mandoc shows another text than groff: $(diff <(fold -w 60 <<<"$by_groff") <(fold -w 60 <<<"$by_mandoc") | head -6)"
     # No line of the page as shown runs past the width it is shown at (Chinese characters take two
     # columns each).
     longest=$(printf '%s\n' "$shown" | LC_ALL=C.UTF-8 wc -L)

@@ -50,6 +50,11 @@ zcat "$root/usr/share/man/man5/bookinformation.5.gz" 2>/dev/null | cmp -s - "$so
     fail "the data file's page is not /usr/share/man/man5/bookinformation.5.gz"
 cmp -s "$root/usr/share/doc/vandrel/copyright" "$source/LICENSE" ||
     fail "/usr/share/doc/vandrel/copyright is not the licence"
+# The changelog names every program the package holds.
+for file in "$root"/usr/bin/*; do
+    zcat "$root/usr/share/doc/vandrel/changelog.gz" | grep -qw -- "$(basename "$file")" ||
+        fail "the changelog does not name $(basename "$file")"
+done
 
 # gzip'd at the best compression with no name or time stamp in the header, as Debian wants them.
 while read -r page; do
@@ -136,6 +141,31 @@ else
     listing() { (cd "$1" && find . -type f -exec sha256sum {} + | sort -k 2); }
     diff <(listing "$root/usr") <(listing "${top[0]}") >"$work/tree.diff" ||
         { cat "$work/tree.diff"; fail "the .tar.gz differs from the Debian package's /usr"; }
+fi
+
+# The README's install line, into a folder of the test's for /usr/local: the folders already there keep
+# their modes (and, for root, their owner), and the programs and pages are installed.
+line=$(grep -o 'sudo tar -xzf build/packages/vandrel-\*-Linux.tar.gz -C /usr/local [^`]*' "$source/README.md")
+if [[ -z $line ]]; then
+    fail "the README has no install line for the .tar.gz"
+else
+    local_tree="$work/local"
+    mkdir -p "$local_tree/bin" "$local_tree/share/man"
+    # /usr/local/bin and share as older Debian systems have them, setgid (which tar keeps only for root).
+    if ((EUID == 0)); then chmod 2775 "$local_tree/bin" "$local_tree/share"; else chmod 775 "$local_tree/bin" "$local_tree/share"; fi
+    chmod 750 "$local_tree/share/man"
+    ((EUID == 0)) && id -u nobody >/dev/null 2>&1 && chown nobody "$local_tree/bin"
+    before=$(stat -c '%n %a %U:%G' "$local_tree/bin" "$local_tree/share" "$local_tree/share/man")
+    read -ra command <<<"${line#sudo }"
+    command=("${command[@]/#build\/packages\/vandrel-\*-Linux.tar.gz/$tarball}")
+    command=("${command[@]/#\/usr\/local/$local_tree}")
+    "${command[@]}" || fail "the README's install line failed: ${command[*]}"
+    after=$(stat -c '%n %a %U:%G' "$local_tree/bin" "$local_tree/share" "$local_tree/share/man")
+    [[ $after == "$before" ]] || fail "the README's install line changed the folders already there: $before -> $after"
+    for program in "${programs[@]}"; do
+        [[ -x $local_tree/bin/$program && -f $local_tree/share/man/man1/$program.1.gz ]] ||
+            fail "the README's install line did not install $program and its page"
+    done
 fi
 
 ((failures == 0)) || exit 1

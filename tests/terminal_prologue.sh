@@ -23,21 +23,24 @@ trap 'end_sessions; rm -rf "$work"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
-# A script killed outright (a test's time running out) runs no trap: a watcher of its own ends the
-# sessions and removes the folder once the script is gone.
-setsid bash -c "$(declare -f end_sessions)"'
+# A script killed outright (a test's time running out) runs no trap: a watcher of its own, outside the
+# script's process tree (which the timeout kills whole), ends the sessions and removes the folder once
+# the script is gone.
+(setsid bash -c "$(declare -f end_sessions)"'
     while kill -0 "$1" 2>/dev/null; do sleep 1; done
     socket=$2
     end_sessions
-    rm -rf "$3"' watcher $$ "$socket" "$work" </dev/null >/dev/null 2>&1 &
+    rm -rf "$3"' watcher $$ "$socket" "$work" </dev/null >/dev/null 2>&1 &)
 failures=0
 case_name=""
 fail() { echo "FAIL: ${case_name:+$case_name: }$*"; failures=$((failures + 1)); }
 tm() { tmux -S "$socket" "$@"; }
 
 # The server, without the user's settings, its panes in known colours (a pane in the colours of a
-# terminal it never saw does not answer the question).
-tm -f /dev/null new-session -d -s keeper "sleep 100000"
+# terminal it never saw does not answer the question). Every pane starts its command through bash,
+# never through the user's login shell, whatever that is.
+printf 'set -g default-shell /bin/bash\n' >"$work/tmux.conf"
+tm -f "$work/tmux.conf" new-session -d -s keeper "sleep 100000"
 tm set -g window-style 'fg=#c0c0c0,bg=#000000'
 
 # Waits until the file exists (tenths of a second, 10 s unless told).

@@ -54,7 +54,7 @@ echo \$! > pid
 fg %1 > /dev/null
 status=\$?
 if [ \$status = $((128 + $(kill -l TSTP))) ]; then
-    stty -g > stopped
+    stty -g > stopped.part && mv stopped.part stopped
     while [ ! -e resume ]; do sleep 0.05; done
     fg %1 > /dev/null
     status=\$?
@@ -182,7 +182,7 @@ if [ \$status = $((128 + $(kill -l TSTP))) ]; then
     while [ ! -e storm-over ]; do sleep 0.05; done
     stty -g > background
     while [ ! -e stopped-again ]; do sleep 0.05; done
-    stty -g > stopped
+    stty -g > stopped.part && mv stopped.part stopped
     while [ ! -e resume ]; do sleep 0.05; done
     fg %1 > /dev/null
     status=\$?

@@ -10,9 +10,18 @@ skip() {
 need() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed"
+        type -P "$tool" >/dev/null || skip "$tool is not installed"  # the program, not a function of ours
     done
 }
+
+# Wine makes the Unix names of Windows files through the locale's character set: in the C locale (a
+# stock account has no locale at all) no Chinese file name could be made. Every wine of the test runs in
+# a UTF-8 locale that every system has.
+export LC_ALL=C.UTF-8
+
+# The test's own deadline, inside the one ctest gives it (TIMEOUT 300): at this many seconds after
+# begin, the test says so and ends its terminal sessions and wine, so that nothing it started outlives it.
+test_deadline=${VANDREL_TEST_DEADLINE:-270}
 
 failures=0
 fail() {
@@ -27,12 +36,50 @@ finish() {
 }
 
 # The test's scratch folder $work, with a wine prefix and a tmux server of its own (socket $socket); all
-# of them go when the test ends.
+# of them go when the test ends, however it ends.
 begin() {
     work=$(mktemp -d)
     socket="$work/tmux.sock"
+    # The server reads the test's settings, never the user's: a pane starts its command through bash,
+    # whatever the login shell (a non-interactive dash dies of the Ctrl+C sent to the program it runs).
+    printf 'set -g default-shell /bin/bash\n' >"$work/tmux.conf"
     trap 'tmux -S "$socket" kill-server 2>/dev/null; stop_wine; rm -rf "$work"' EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'echo "FAIL: the test ran out of its own time ($test_deadline s)"; exit 1' USR1
+    watch_over_test
     start_wine
+}
+
+# Every tmux of the test talks to its own server, with the test's settings.
+tmux() { command tmux -f "$work/tmux.conf" "$@"; }
+
+# A watcher outside the test's process tree (ctest's timeout kills the whole tree): at the deadline it
+# tells the test (USR1), ends its tmux server, its wine and whatever command the test waits for, so that
+# the test's own ending runs; and once the test is gone, killed outright by a timeout too, it ends what
+# is left and removes the folder.
+watch_over_test() {
+    (setsid bash -c '
+        script=$1 work=$2 deadline=$3
+        end_all() {
+            tmux -f /dev/null -S "$work/tmux.sock" kill-server 2>/dev/null
+            local prefix
+            for prefix in "$work"/wine*; do
+                [[ -d $prefix ]] && WINEPREFIX=$prefix wineserver -k 2>/dev/null
+            done
+        }
+        while kill -0 "$script" 2>/dev/null; do
+            if ((deadline > 0 && SECONDS >= deadline)); then
+                kill -USR1 "$script"
+                end_all
+                pkill -TERM -P "$script"
+                deadline=0
+            fi
+            sleep 1
+        done
+        end_all
+        rm -rf "$work"' watcher $$ "$work" "$test_deadline" </dev/null >/dev/null 2>&1 &)
 }
 
 # A fresh wine prefix under $work; console programs need nothing else (no display, no mono, no gecko).
@@ -45,8 +92,9 @@ start_wine() {
         if wineboot -i >"$work/wineboot.log" 2>&1; then
             wineserver -w
             # One server for the whole test: a server that ends between two programs, as one does when it
-            # is idle, races the next program's start ("recvmsg: Connection reset by peer").
-            wineserver -p
+            # is idle, races the next program's start ("recvmsg: Connection reset by peer"). It stays a
+            # minute past the last program, never longer, whatever becomes of the test.
+            wineserver -p60
             return 0
         fi
         wineserver -k 2>/dev/null
