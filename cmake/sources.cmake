@@ -2,8 +2,9 @@
 # the tests and the fuzz build take their files from. What lives in each room is in the README's Layout.
 
 # Text: the GBK byte rules and the one converter between GBK and the terminal's, a file's or the wide
-# characters' character set, over iconv on POSIX and over the Windows API on Windows.
-set(text_sources src/text/charset.cpp)
+# characters' character set, over iconv on POSIX and over the Windows API on Windows; how a typed text finds
+# the texts it is a part or the initials of, over the table of pinyin initials generated from Unihan.
+set(text_sources src/text/charset.cpp src/text/text_match.cpp src/text/pinyin_initials_table.cpp)
 set(text_posix_sources src/text/charset_posix.cpp)
 set(text_windows_sources src/text/charset_windows.cpp)
 
