@@ -14,6 +14,8 @@ set(store_posix_sources src/store/whole_file_posix.cpp)
 set(store_windows_sources src/store/whole_file_windows.cpp)
 set(book_table_sources src/store/book_table.cpp)
 set(csv_store_sources src/store/csv_rows.cpp src/store/csv_file.cpp)
+# vandrel-csv's look-up of books from the shell, and its check of an import against the books already there.
+set(csv_operations_sources src/operations/book_lookup.cpp src/operations/import_doubles.cpp)
 
 # The console: its platform-independent half, then each platform's terminal behind console/platform.h.
 set(console_sources src/console/console.cpp src/console/menu.cpp src/console/screens.cpp)

@@ -42,6 +42,9 @@ void out_text(std::string_view text);   // the text alone
 // elsewhere (a pipe, a file) the bytes go out as they are.
 void out_stored_text(std::string_view text);
 void out_putchar(char c);
+// True when standard output is a terminal; then the columns of its window (80 when that is not known).
+bool out_is_terminal();
+int out_columns();
 void out_repeat(char c, int times);
 void out_flush();
 

@@ -27,8 +27,7 @@ symbols symbols_of(std::string_view text, std::size_t at, std::size_t size) {
     auto lead = static_cast<unsigned char>(text[at]);
     if (size == 1) return symbol_of_ascii(lead);
     auto trail = static_cast<unsigned char>(text[at + 1]);
-    // Row 0xA3 holds the full-width forms of ASCII, in ASCII's order (0xA3B0 is "０").
-    if (lead == 0xA3 && trail >= 0xA1) return symbol_of_ascii(static_cast<unsigned char>(trail - 0x80));
+    if (char ascii = gbk_full_width_ascii(lead, trail)) return symbol_of_ascii(static_cast<unsigned char>(ascii));
     return initials_of(lead, trail);
 }
 

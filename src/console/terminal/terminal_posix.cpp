@@ -21,6 +21,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -653,6 +654,12 @@ void write_out(const char* bytes, std::size_t size) {
 }
 
 bool output_is_terminal() { return shared.output_is_terminal; }
+
+int output_columns() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
 
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it

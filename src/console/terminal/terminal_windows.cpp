@@ -552,6 +552,12 @@ void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 // The console acts on a bell, a backspace and, with virtual-terminal processing on, on escape sequences.
 bool output_is_terminal() { return output_is_console; }
 
+int output_columns() {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!GetConsoleScreenBufferInfo(output_handle, &screen)) return 80;
+    return screen.srWindow.Right - screen.srWindow.Left + 1;
+}
+
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
 void write_error(const char* bytes, std::size_t size) {
     HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
