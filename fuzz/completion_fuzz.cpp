@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string_view text : texts)
         if (text.substr(0, typed.size()) == typed && holdable(text, most)) wanted.push_back(text);
     // With no text starting so, the texts holding what is typed or typed by their initials.
-    check(matches.by_part == (wanted.empty() && !typed.empty()), "matches by a part beside a beginning");
+    check(matches.by_part == (wanted.empty() && !typed.empty() && !texts.empty()), "matches by a part beside a beginning");
     if (matches.by_part)
         for (std::string_view text : texts)
             if (text_matches(text, typed) && holdable(text, most)) wanted.push_back(text);
