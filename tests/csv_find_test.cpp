@@ -112,6 +112,14 @@ TEST_F(csv_find_test, FindReadsNoCatalogueAsNoBooksAndANamedMissingOneAsAMistake
     EXPECT_NE(damaged.errors.find("无法读取数据文件"), std::string::npos) << damaged.errors;
 }
 
+TEST_F(csv_find_test, HelpSaysHowToFindAndWhatImportMakesOfDoublesAndSpreadsheets) {
+    program_run help = csv({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* said : {"vandrel-csv find [选项] 文字", "拼音首字母", "hlm 找到 红楼梦", "在终端上是一张表", "没有找到为1",
+                             "六项都相同", "--replace", "--allow-duplicates", "全角数字", "Title,Author,Class,Publisher,Published,Price"})
+        EXPECT_NE(help.output.find(said), std::string::npos) << said;
+}
+
 // --- doubles ----------------------------------------------------------------------------------------------------
 
 TEST_F(csv_find_test, ReimportingAnExportImportsNothingAndSaysReplaceBringsItBack) {
