@@ -282,16 +282,15 @@ const char* fault_format(csv_fault fault) {
 
 void report_problem(const csv_problem& problem, void* context) {
     auto* report = static_cast<report_context*>(context);
-    if (++report->problems > most_problems_listed) return;
     const char* file = report->file;
-    // What the first row says of the whole file: a line of its own, before the row's faults.
+    // What the first row says of the whole file: a line of its own, before the row's faults, no fault itself.
     if (problem.fault == csv_fault::other_separator || problem.fault == csv_fault::unknown_header) {
-        --report->problems;
         char hint[512];
         std::snprintf(hint, sizeof hint, fault_format(problem.fault), problem.detail == ';' ? "分号" : "制表符");
         err_printf("%s：%s", file, hint);
         return;
     }
+    if (++report->problems > most_problems_listed) return;
     char text[256];
     unsigned long number = problem.fault == csv_fault::not_in_gbk ? static_cast<unsigned long>(problem.character)
                                                                    : static_cast<unsigned long>(problem.detail);
