@@ -207,6 +207,19 @@ TEST_F(csv_find_test, AHeaderInEnglishIsAHeaderAndOneThatIsNoneIsNamedFirst) {
          "in.csv:1: 分类号：不是整数\n"
          "in.csv:1: 价格：不是数\n"
          "in.csv：1行有误；没有导入任何图书。\n"},
+        {"a Chinese header with a name wrong", "书名,作者,分类,出版单位,出版时间,价格", 1,
+         "in.csv：第一行像是表头，但认不出各项：表头应为 书名,作者,分类号,出版单位,出版时间,价格（或 "
+         "Title,Author,Class,Publisher,Published,Price），不是表头的话请删去这一行。\n"
+         "in.csv:1: 分类号：不是整数\n"
+         "in.csv:1: 价格：不是数\n"
+         "in.csv：1行有误；没有导入任何图书。\n"},
+        {"a book that is wrong is no header", "Name,Writer,x,Pub,2001,Cost", 1,
+         "in.csv:1: 分类号：不是整数\n"
+         "in.csv:1: 价格：不是数\n"
+         "in.csv：1行有误；没有导入任何图书。\n"},
+        {"full-width digits are digits", "Name,Writer,１２,Pub,When,Cost", 1,
+         "in.csv:1: 价格：不是数\n"
+         "in.csv：1行有误；没有导入任何图书。\n"},
         {"a header of five fields is a short row", "Title,Author,Class,Publisher,Price", 1,
          "in.csv:1: 分类号：不是整数\n"
          "in.csv:1: 这一行只有5项，应有6项\n"

@@ -132,14 +132,10 @@ bool english_field_name(int index, std::string_view field) {
     return false;
 }
 
-// A field a header could hold: a word or a few, of ASCII letters and the marks between them.
+// A field a header could hold: words, no digit (a book's class number has some).
 bool header_like(std::string_view field) {
-    bool letter = false;
-    for (char c : field) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letter = true;
-        else if (c != ' ' && c != '_' && c != '-' && c != '.' && c != '/' && c != '(' && c != ')') return false;
-    }
-    return letter;
+    return field.find_first_not_of(" \t") != std::string_view::npos &&
+           field.find_first_of("0123456789") == std::string_view::npos;
 }
 
 // The full-width digits and signs of a number field as ASCII, in place: GBK text only shrinks so.
@@ -302,6 +298,7 @@ struct import_state {
         if (!text && !number) return;
         // Numbers typed with a Chinese input method come in full-width digits.
         std::string_view number_text = number && text ? std::string_view(field_gbk, narrow_number(field_gbk, size)) : field;
+        if (number && !header_like(number_text)) header_words = false;
         if (field.empty()) {
             problem(index, csv_fault::empty);
             return;
