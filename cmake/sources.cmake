@@ -2,8 +2,9 @@
 # the tests and the fuzz build take their files from. What lives in each room is in the README's Layout.
 
 # Text: the GBK byte rules and the one converter between GBK and the terminal's, a file's or the wide
-# characters' character set, over iconv on POSIX and over the Windows API on Windows.
-set(text_sources src/text/charset.cpp)
+# characters' character set, over iconv on POSIX and over the Windows API on Windows; how a typed text finds
+# the texts it is a part or the initials of, over the table of pinyin initials generated from Unihan.
+set(text_sources src/text/charset.cpp src/text/text_match.cpp src/text/pinyin_initials_table.cpp)
 set(text_posix_sources src/text/charset_posix.cpp)
 set(text_windows_sources src/text/charset_windows.cpp)
 
@@ -13,6 +14,8 @@ set(store_posix_sources src/store/whole_file_posix.cpp)
 set(store_windows_sources src/store/whole_file_windows.cpp)
 set(book_table_sources src/store/book_table.cpp)
 set(csv_store_sources src/store/csv_rows.cpp src/store/csv_file.cpp)
+# vandrel-csv's look-up of books from the shell, and its check of an import against the books already there.
+set(csv_operations_sources src/operations/book_lookup.cpp src/operations/import_doubles.cpp)
 
 # The console: its platform-independent half, then each platform's terminal behind console/platform.h.
 set(console_sources src/console/console.cpp src/console/menu.cpp src/console/screens.cpp)

@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 
 #include "console/terminal/completion.h"
+#include "text/text_match.h"
 #include "text/charset.h"
 #include "text/gbk.h"
 
@@ -63,9 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string_view> wanted;
     for (std::string_view text : texts)
         if (text.substr(0, typed.size()) == typed && holdable(text, most)) wanted.push_back(text);
+    // With no text starting so, the texts holding what is typed or typed by their initials.
+    check(matches.by_part == (wanted.empty() && !typed.empty() && !texts.empty()), "matches by a part beside a beginning");
+    if (matches.by_part)
+        for (std::string_view text : texts)
+            if (text_matches(text, typed) && holdable(text, most)) wanted.push_back(text);
     for (int k = 0; k < matches.count; ++k) {
         std::string_view match = matches.texts[k];
-        check(match.substr(0, typed.size()) == typed && holdable(match, most), "a match the field cannot hold");
+        bool matched = matches.by_part ? text_matches(match, typed) : match.substr(0, typed.size()) == typed;
+        check(matched && holdable(match, most), "a match the field cannot hold");
         check(k == 0 || matches.texts[k - 1] < match, "the matches are not in rising order, each once");
     }
     for (std::string_view text : wanted) {
@@ -76,9 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(matches.count <= static_cast<int>(expected), "more matches than candidates");
 
-    std::string_view more = common_extension(matches, typed.size());
+    completion_step step = complete_typed(matches, typed);
+    if (matches.by_part) {
+        check(step.added.empty() || text_matches(step.added, typed), "a part's line that lost what was typed");
+        for (int k = 0; k < matches.count && !step.added.empty(); ++k)
+            check(matches.texts[k].substr(0, step.added.size()) == step.added, "a part's line no match begins with");
+    }
+    std::string_view more = matches.by_part ? std::string_view() : step.added;
+    check(step.erased == 0 || matches.by_part, "a beginning's line erased");
     check(matches.count > 0 || more.empty(), "the line grows without a match");
-    if (matches.count > 0) {
+    if (matches.count > 0 && !matches.by_part) {
         std::string_view first = matches.texts[0];
         std::size_t boundary = 0;
         while (boundary < typed.size() + more.size())

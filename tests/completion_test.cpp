@@ -42,7 +42,7 @@ TEST(Completion, CandidatesStartWithTheTypedTextSortedByTheirBytesEachOnce) {
         {"deleted books offer nothing", {"", "西游记", ""}, "", {"西游记"}},
         {"no candidate", {"西游记", "红岩"}, "水", {}},
         {"the whole text typed", {"红岩", "红"}, "红岩", {"红岩"}},
-        {"case counts", {"Alpha"}, "al", {}},
+        {"a beginning's case counts; letters then match by initials, case aside", {"Alpha", "al"}, "Al", {"Alpha"}},
         {"a text with a blank", {"曹 雪芹", "曹雪芹"}, "曹", {"曹雪芹"}},
         {"a text with a tab or a control byte", {"ab\tc", "ab\x01" "c", "ab\x7f", "abd"}, "ab", {"abd"}},
         {"no GBK", {"ab\x81", "ab\xff", "ab\xa1\x30", "abc"}, "ab", {"abc"}},
@@ -83,6 +83,56 @@ TEST(Completion, TheLineGrowsByWhatEveryMatchSharesInWholeCharacters) {
     for (const auto& c : cases) {
         find_completions(source_of(c.texts), c.typed, 21, found);
         EXPECT_EQ(std::string(common_extension(found, c.typed.size())), c.more) << c.name;
+    }
+}
+
+TEST(Completion, WithNoTextStartingSoTheTextsHoldingItOrTypedByItsInitials) {
+    struct {
+        const char* name;
+        std::vector<std::string> texts;
+        std::string typed;
+        std::vector<std::string> matches;
+        bool by_part;
+    } cases[] = {
+        {"a part", {"红楼梦", "西游记", "楼梦"}, "楼", {"楼梦"}, false},
+        {"a part when nothing starts so", {"红楼梦", "西游记", "青楼梦"}, "楼梦", {"红楼梦", "青楼梦"}, true},
+        {"initials", {"红楼梦", "西游记", "水浒传"}, "hlm", {"红楼梦"}, true},
+        {"initials of a part, any case", {"红楼梦", "西游记", "新西游记"}, "XYJ", {"西游记", "新西游记"}, true},
+        {"a beginning wins over parts", {"hlm", "红楼梦"}, "hl", {"hlm"}, false},
+        {"several readings: 行 is xing and hang", {"银行", "行者", "步行"}, "yh", {"银行"}, true},
+        {"each once", {"红楼梦", "红楼梦", ""}, "lm", {"红楼梦"}, true},
+        {"no match", {"红楼梦", "西游记"}, "zzz", {}, true},
+        {"a part past what the field holds", {"甲乙丙丁戊己庚辛壬癸子丑", "乙丙"}, "丙", {"乙丙"}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(find(c.texts, c.typed, 21), c.matches) << c.name;
+        if (!c.matches.empty()) {
+            EXPECT_EQ(found.by_part, c.by_part) << c.name;
+        }
+    }
+}
+
+TEST(Completion, ATabByAPartPutsInPlaceOfTheLineWhatTheMatchesBeginWith) {
+    struct {
+        const char* name;
+        std::vector<std::string> texts;
+        std::string typed;
+        int erased;
+        std::string added;
+    } cases[] = {
+        {"one match: the whole of it", {"红楼梦", "西游记"}, "楼梦", 2, "红楼梦"},
+        {"one match by initials", {"红楼梦", "西游记"}, "hlm", 3, "红楼梦"},
+        {"a shared beginning that still holds the part", {"红楼梦", "红楼梦魇"}, "楼梦", 2, "红楼梦"},
+        {"a shared beginning whose initials are typed", {"红楼梦", "红色"}, "h", 1, "红"},
+        {"a shared beginning that lost the part: the line stays", {"红楼梦", "红楼大梦"}, "梦", 0, ""},
+        {"nothing shared", {"红楼梦", "青楼梦"}, "楼梦", 0, ""},
+        {"a beginning grows the line as before", {"红楼梦", "西游记"}, "红", 0, "楼梦"},
+    };
+    for (const auto& c : cases) {
+        find_completions(source_of(c.texts), c.typed, 21, found);
+        completion_step step = complete_typed(found, c.typed);
+        EXPECT_EQ(step.erased, c.erased) << c.name;
+        EXPECT_EQ(std::string(step.added), c.added) << c.name;
     }
 }
 

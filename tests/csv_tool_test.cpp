@@ -228,7 +228,7 @@ TEST_F(csv_tool_test, EachBadRowIsNamedWithItsFieldAndReasonAndNothingIsWritten)
         std::string message;
     };
     const bad_row rows[] = {
-        {"A,B,1,P,T", "in.csv:3: 价格：缺少这一项（这一行只有5项，应有6项）"},
+        {"A,B,1,P,T", "in.csv:3: 这一行只有5项，应有6项"},
         {"A,B,1,P,T,2,extra", "in.csv:3: 第7项：多余（这一行有7项，应有6项）"},
         {",B,1,P,T,2", "in.csv:3: 书名：不能为空"},
         {"A,\"\",1,P,T,2", "in.csv:3: 作者：不能为空"},
@@ -248,7 +248,8 @@ TEST_F(csv_tool_test, EachBadRowIsNamedWithItsFieldAndReasonAndNothingIsWritten)
         {utf8(u8"A,B,1,P,T,12元"), "in.csv:3: 价格：不是数"},
         {utf8(u8"A,B,1,P,T,¥10.00"), "in.csv:3: 价格：不是数"},  // a character GBK lacks is still no number
         {utf8(u8"A,B,1,P,T,😀"), "in.csv:3: 价格：不是数"},
-        {utf8(u8"A,B,１２,P,T,2"), "in.csv:3: 分类号：不是整数"},
+        {utf8(u8"A,B,１２ａ,P,T,2"), "in.csv:3: 分类号：不是整数"},
+        {utf8(u8"A,B,1,P,T,１２元"), "in.csv:3: 价格：不是数"},
         {utf8(u8"A,B,№1,P,T,2"), "in.csv:3: 分类号：不是整数"},
         {"A,B,1,P,T,inf", "in.csv:3: 价格：不是有限的数"},
         {"A,B,1,P,T,nan", "in.csv:3: 价格：不是有限的数"},
@@ -283,10 +284,7 @@ TEST_F(csv_tool_test, EveryBadRowIsListedInLineOrderNotJustTheFirst) {
               "in.csv:3: 分类号：不是整数\n"
               "in.csv:4: 书名：含有空白，每项只能是一个词\n"
               "in.csv:4: 价格：不是数\n"
-              "in.csv:8: 分类号：缺少这一项（这一行只有2项，应有6项）\n"
-              "in.csv:8: 出版单位：缺少这一项（这一行只有2项，应有6项）\n"
-              "in.csv:8: 出版时间：缺少这一项（这一行只有2项，应有6项）\n"
-              "in.csv:8: 价格：缺少这一项（这一行只有2项，应有6项）\n"
+              "in.csv:8: 这一行只有2项，应有6项\n"
               "in.csv：3行有误；没有导入任何图书。\n");
     EXPECT_FALSE(file_exists(path("bookinformation")));
 }
@@ -475,8 +473,14 @@ TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
         std::string message;
     };
     const wrong cases[] = {
-        {{}, "vandrel-csv：缺少命令：export 或 import（vandrel-csv --help 显示用法）"},
-        {{"list"}, "vandrel-csv：不认识的命令 list：只有 export 和 import（vandrel-csv --help 显示用法）"},
+        {{}, "vandrel-csv：缺少命令：export、import 或 find（vandrel-csv --help 显示用法）"},
+        {{"list"}, "vandrel-csv：不认识的命令 list：只有 export、import 和 find（vandrel-csv --help 显示用法）"},
+        {{"find"}, "vandrel-csv：缺少要查找的文字（vandrel-csv --help 显示用法）"},
+        {{"find", ""}, "vandrel-csv：缺少要查找的文字（vandrel-csv --help 显示用法）"},
+        {{"find", "a", "b"}, "vandrel-csv：多余的参数 b（vandrel-csv --help 显示用法）"},
+        {{"find", "--replace", "a"}, "vandrel-csv：选项 --replace 只用于 import（vandrel-csv --help 显示用法）"},
+        {{"export", "--allow-duplicates"}, "vandrel-csv：选项 --allow-duplicates 只用于 import（vandrel-csv --help 显示用法）"},
+        {{"find", "--data", "missing", "a"}, "vandrel-csv：找不到数据文件 missing。"},
         {{"export", "--frobnicate"}, "vandrel-csv：不认识的选项 --frobnicate（vandrel-csv --help 显示用法）"},
         {{"export", "--encoding", "latin1"},
          "vandrel-csv：不认识的字符集 latin1：只能是 utf-8 或 gbk（vandrel-csv --help 显示用法）"},

@@ -39,6 +39,11 @@ deleted-book-no-candidate | utf8 gbk | 3 | t:水 Tab            | 请输入书�
 an-author                | utf8 gbk | 4 | t:吴 Tab             | 请输入作者名:吴承恩 | 西游记 | 0
 empty-line-lists-each-once | utf8 gbk | 4 | Tab Tab t:C Tab    | 请输入作者名:/Cao     Freud   曹雪芹  罗广斌  吴承恩  张爱玲/请输入作者名:Cao | Dream | 1
 whole-line-wherever-the-cursor | utf8 | 3 | t:红楼 Home Tab t:X | 请输入书名:红楼梦X | - | 0
+a-part-of-the-title      | utf8 gbk | 3 | t:楼梦 Tab           | 请输入书名:红楼梦 | 红楼梦 | 0
+initials-of-the-title    | utf8 gbk | 3 | t:hlm Tab            | 请输入书名:红楼梦 | 红楼梦 | 0
+initials-of-one-title-twice | utf8 gbk | 3 | t:xyj Tab          | 请输入书名:西游记 | 西游记 | 0
+initials-of-an-author    | utf8 gbk | 4 | t:cxq Tab            | 请输入作者名:曹雪芹 | 红楼梦 | 0
+initials-listed-on-the-second-tab | utf8 gbk | 3 | t:y Tab Tab BSpace t:红岩 | 请输入书名:y/红楼梦魇  红岩      西游记/请输入书名:红岩 | 红岩 | 1
 TABLE
 )
 

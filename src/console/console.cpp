@@ -169,6 +169,9 @@ void out_text(std::string_view text) { append(text.data(), text.size()); }
 
 void out_putchar(char c) { append(&c, 1); }
 
+bool out_is_terminal() { return platform::output_is_terminal(); }
+int out_columns() { return platform::output_columns(); }
+
 void out_stored_text(std::string_view text) {
     if (!platform::output_is_terminal()) {
         out_text(text);

@@ -47,6 +47,9 @@ void out_stored_text(std::string_view text);
 // them as they are.
 bool out_text_to_console(std::span<const unsigned char> text, bool utf8);
 void out_putchar(char c);
+// True when standard output is a terminal; then the columns of its window (80 when that is not known).
+bool out_is_terminal();
+int out_columns();
 void out_repeat(char c, int times);
 void out_flush();
 // Writes out what is pending; false when standard output has refused a write since the start (a full

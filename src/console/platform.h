@@ -29,6 +29,8 @@ bool output_failed();
 
 // True when standard output is a terminal (a console), which control bytes drive.
 bool output_is_terminal();
+// The columns of the window standard output shows in, when it is a terminal; 80 when that is not known.
+int output_columns();
 
 // GBK bytes to standard error, converted as write_out converts them.
 void write_error(const char* bytes, std::size_t size);

@@ -1,6 +1,8 @@
 // vandrel-csv: the catalogue out to CSV for spreadsheets and other programs, and books from CSV in.
 #include "console/console.h"
+#include "operations/book_lookup.h"
 #include "operations/catalogue_file.h"
+#include "operations/import_doubles.h"
 #include "programs/tool_options.h"
 #include "store/book_table.h"
 #include "store/csv_file.h"
@@ -19,6 +21,7 @@ constexpr int status_usage = 2;    // a wrong option or a missing file
 const char usage_text[] =
     "用法：vandrel-csv export [选项] [文件]\n"
     "      vandrel-csv import [选项] 文件\n"
+    "      vandrel-csv find [选项] 文字\n"
     "把图书目录写成CSV文件，或把CSV文件中的图书加入目录。在存放 bookinformation 的文件夹中运行。\n"
     "\n"
     "  export [文件]      把目录中的图书按顺序写成CSV（第一行为表头），写到文件；\n"
@@ -28,6 +31,13 @@ const char usage_text[] =
     "                     管道已关闭）时说明原因，退出状态为1\n"
     "  import 文件        检查文件中的每一行，全部无误才把图书加在现有图书之后\n"
     "                     并保存；只有逗号或空白的行跳过不算，最多列出20处错误\n"
+    "                     目录中已有（六项都相同）的行会列出；文件中的图书目录\n"
+    "                     中都已有时（如再导入导出的文件）不导入，请用 --replace\n"
+    "                     分类号、价格中的全角数字（１２）按数字读；英文表头\n"
+    "                     （Title,Author,Class,Publisher,Published,Price）也认作表头\n"
+    "  find 文字          列出书名、作者或出版单位含有这些文字，或拼音首字母\n"
+    "                     与之相符（hlm 找到 红楼梦）的图书：在终端上是一张表，\n"
+    "                     否则是带表头的CSV；找到时退出状态为0，没有找到为1\n"
     "  文件为 -           表示标准输入（import）或标准输出（export的默认）\n"
     "\n"
     "选项：\n"
@@ -37,8 +47,10 @@ const char usage_text[] =
     "                     由文件判断：有UTF-8字节顺序标记或是有效的UTF-8文本\n"
     "                     按 utf-8 读，否则按 gbk 读；UTF-16 的文件不能导入；\n"
     "                     有效的UTF-8文本不能按 gbk 导入\n"
-    "  --bom              导出时在开头写UTF-8字节顺序标记\n"
+    "  --bom              导出时在开头写UTF-8字节顺序标记；find 也用这两个选项，\n"
+    "                     给了其中之一时在终端上也写CSV\n"
     "  --replace          导入的图书取代目录中原有的全部图书\n"
+    "  --allow-duplicates 导入时目录中已有的图书也照样再导入一份\n"
     "  --help             显示本说明\n"
     "  --version          显示版本\n"
     "\n"
@@ -50,7 +62,7 @@ constexpr tool_description csv_tool = {
     .version = SUITE_VERSION,
 };
 
-enum class command { none, export_books, import_books };
+enum class command { none, export_books, import_books, find_books };
 
 struct options {
     command what = command::none;
@@ -60,6 +72,7 @@ struct options {
     bool encoding_given = false;  // import: otherwise the file's bytes tell
     bool byte_order_mark = false;
     bool replace = false;
+    bool allow_duplicates = false;
 };
 
 // File names and option words as the user typed them, for messages.
@@ -84,12 +97,13 @@ bool same_word(const char* a, const char* b) {
 }
 
 // The options besides --help and --version, in the order of `csv_option`.
-enum csv_option { data_option, encoding_option, bom_option, replace_option };
+enum csv_option { data_option, encoding_option, bom_option, replace_option, allow_duplicates_option };
 constexpr tool_option csv_options[] = {
     {"--data", true},
     {"--encoding", true},
     {"--bom"},
     {"--replace"},
+    {"--allow-duplicates"},
 };
 
 options read_command_line(int argc, char** argv) {
@@ -109,11 +123,13 @@ options read_command_line(int argc, char** argv) {
             break;
         case bom_option: chosen.byte_order_mark = true; break;
         case replace_option: chosen.replace = true; break;
+        case allow_duplicates_option: chosen.allow_duplicates = true; break;
         default:
             if (names == 0) {
                 if (std::strcmp(value, "export") == 0) chosen.what = command::export_books;
                 else if (std::strcmp(value, "import") == 0) chosen.what = command::import_books;
-                else usage_error("不认识的命令 %s：只有 export 和 import", value);
+                else if (std::strcmp(value, "find") == 0) chosen.what = command::find_books;
+                else usage_error("不认识的命令 %s：只有 export、import 和 find", value);
             } else if (names == 1) {
                 chosen.file = value;
             } else {
@@ -122,9 +138,14 @@ options read_command_line(int argc, char** argv) {
             ++names;
         }
     }
-    if (chosen.what == command::none) usage_error("缺少命令%s：export 或 import", "");
+    if (chosen.what == command::none) usage_error("缺少命令%s：export、import 或 find", "");
     if (chosen.what == command::export_books && chosen.replace) usage_error("选项 %s 只用于 import", "--replace");
     if (chosen.what == command::import_books && chosen.byte_order_mark) usage_error("选项 %s 只用于 export", "--bom");
+    if (chosen.what != command::import_books && chosen.allow_duplicates)
+        usage_error("选项 %s 只用于 import", "--allow-duplicates");
+    if (chosen.what == command::find_books && chosen.replace) usage_error("选项 %s 只用于 import", "--replace");
+    if (chosen.what == command::find_books && (chosen.file == nullptr || chosen.file[0] == '\0'))
+        usage_error("缺少要查找的文字%s", "");
     if (chosen.byte_order_mark && chosen.encoding == csv_encoding::gbk) usage_error("选项 %s 只用于 UTF-8", "--bom");
     if (chosen.what == command::import_books && chosen.file == nullptr) usage_error("缺少要导入的文件%s", "");
     return chosen;
@@ -231,7 +252,11 @@ struct report_context {
 // What is wrong, as a format for the problem's one number: its detail, or the character for not_in_gbk.
 const char* fault_format(csv_fault fault) {
     switch (fault) {
-    case csv_fault::missing_field: return "缺少这一项（这一行只有%lu项，应有6项）";
+    case csv_fault::other_separator: return "第一行只有一项，其中有%s：各项要用逗号分隔，请把文件另存为以逗号分隔的CSV。";
+    case csv_fault::unknown_header:
+        return "第一行像是表头，但认不出各项：表头应为 书名,作者,分类号,出版单位,出版时间,价格"
+               "（或 Title,Author,Class,Publisher,Published,Price），不是表头的话请删去这一行。";
+    case csv_fault::missing_field: return "这一行只有%lu项，应有6项";
     case csv_fault::extra_fields: return "多余（这一行有%lu项，应有6项）";
     case csv_fault::empty: return "不能为空";
     case csv_fault::invalid_utf8: return "不是有效的UTF-8文本";
@@ -253,8 +278,15 @@ const char* fault_format(csv_fault fault) {
 
 void report_problem(const csv_problem& problem, void* context) {
     auto* report = static_cast<report_context*>(context);
-    if (++report->problems > most_problems_listed) return;
     const char* file = report->file;
+    // What the first row says of the whole file: a line of its own, before the row's faults, no fault itself.
+    if (problem.fault == csv_fault::other_separator || problem.fault == csv_fault::unknown_header) {
+        char hint[512];
+        std::snprintf(hint, sizeof hint, fault_format(problem.fault), problem.detail == ';' ? "分号" : "制表符");
+        err_printf("%s：%s", file, hint);
+        return;
+    }
+    if (++report->problems > most_problems_listed) return;
     char text[256];
     unsigned long number = problem.fault == csv_fault::not_in_gbk ? static_cast<unsigned long>(problem.character)
                                                                    : static_cast<unsigned long>(problem.detail);
@@ -309,9 +341,6 @@ csv_encoding encoding_or_finish(const options& chosen, std::span<const unsigned 
     csv_check check = check_csv(text, encoding, report_problem, &context);
     if (context.problems > most_problems_listed)
         err_printf("%s：另有%d处错误没有列出。", file, context.problems - most_problems_listed);
-    if (check.other_separator != 0)
-        err_printf("%s：第一行只有一项，其中有%s：各项要用逗号分隔，请把文件另存为以逗号分隔的CSV。", file,
-                   check.other_separator == ';' ? "分号" : "制表符");
     if (!check.passed()) {
         if (check.stopped) err_printf("%s：文件没有读完；没有导入任何图书。", file);
         else err_printf("%s：%d行有误；没有导入任何图书。", file, check.bad_rows);
@@ -320,6 +349,7 @@ csv_encoding encoding_or_finish(const options& chosen, std::span<const unsigned 
 
     lock_or_finish();
     load_or_finish();
+    if (!chosen.replace && !chosen.allow_duplicates && !doubles_allowed(file)) finish(status_refused);
     int kept = chosen.replace ? 0 : live_books();
     int room = table_capacity() - kept;
     if (check.rows > room) {
@@ -341,6 +371,30 @@ csv_encoding encoding_or_finish(const options& chosen, std::span<const unsigned 
     finish(status_done);
 }
 
+// --- find -----------------------------------------------------------------------------------------------------
+
+char find_text[4096];
+
+// As export reads the catalogue: without the lock, a save being whole or not yet made.
+[[noreturn]] void find_books(const options& chosen) {
+    if (chosen.data_file != nullptr && read_whole_file(data_file_path(), {}).error == file_error::missing) {
+        err_printf("vandrel-csv：找不到数据文件 %s。", shown(data_file_path(), shown_data_file));
+        finish(status_usage);
+    }
+    load_or_finish();
+    std::string_view text = command_line_text(chosen.file, std::span(find_text, sizeof find_text));
+    // Asked for an encoding, a terminal gets the CSV too.
+    bool as_table = out_is_terminal() && !chosen.encoding_given && !chosen.byte_order_mark;
+    lookup_outcome found = show_found_books(text, chosen.encoding, chosen.byte_order_mark, as_table, out_columns());
+    if (found.error != file_error::none) {
+        err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(found.error));
+        finish(status_refused);
+    }
+    if (found.books > 0) finish(status_done);
+    err_printf("vandrel-csv：没有找到与“%s”相符的图书。", file_shown(chosen.file));
+    finish(status_refused);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,5 +403,6 @@ int main(int argc, char** argv) {
     options chosen = read_command_line(argc, argv);
     if (chosen.data_file != nullptr) use_data_file(chosen.data_file);
     if (chosen.what == command::export_books) export_books(chosen);
+    if (chosen.what == command::find_books) find_books(chosen);
     import_books(chosen);
 }

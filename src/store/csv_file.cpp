@@ -99,9 +99,65 @@ constexpr std::size_t field_most = csv_field_most;
 char field_gbk[field_most];
 
 book_information kept_books[most_books];
+int kept_lines[most_books];
 int kept_count;
 int last_rows;
 bool last_passed;
+
+// The names an English header gives the fields, lower case; the first is the one the help shows.
+constexpr std::string_view english_field_names[csv_fields][6] = {
+    {"title", "book", "book title", "name"},
+    {"author", "authors", "writer"},
+    {"class", "class number", "classification", "category", "call number", "number"},
+    {"publisher", "press", "publishing house"},
+    {"published", "publication date", "date", "time", "year", "publish time"},
+    {"price", "cost"},
+};
+
+bool same_ascii_word(std::string_view typed, std::string_view lower) {
+    if (typed.size() != lower.size()) return false;
+    for (std::size_t k = 0; k < typed.size(); ++k) {
+        char c = typed[k] >= 'A' && typed[k] <= 'Z' ? static_cast<char>(typed[k] - 'A' + 'a') : typed[k];
+        if (c != lower[k]) return false;
+    }
+    return true;
+}
+
+bool english_field_name(int index, std::string_view field) {
+    std::size_t first = field.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    field = field.substr(first, field.find_last_not_of(' ') + 1 - first);
+    for (std::string_view name : english_field_names[index])
+        if (!name.empty() && same_ascii_word(field, name)) return true;
+    return false;
+}
+
+// A field a header could hold: words, no digit (a book's class number has some).
+bool header_like(std::string_view field) {
+    return field.find_first_not_of(" \t") != std::string_view::npos &&
+           field.find_first_of("0123456789") == std::string_view::npos;
+}
+
+// The full-width digits and signs of a number field as ASCII, in place: GBK text only shrinks so.
+std::size_t narrow_number(char* gbk, std::size_t size) {
+    std::size_t out = 0;
+    for (std::size_t at = 0; at < size;) {
+        auto lead = static_cast<unsigned char>(gbk[at]);
+        if (at + 1 < size && is_gbk_lead(lead)) {
+            char ascii = gbk_full_width_ascii(lead, static_cast<unsigned char>(gbk[at + 1]));
+            if (ascii != '\0' && std::strchr("0123456789+-.eE", ascii) != nullptr) {
+                gbk[out++] = ascii;
+            } else {
+                gbk[out++] = gbk[at];
+                gbk[out++] = gbk[at + 1];
+            }
+            at += 2;
+        } else {
+            gbk[out++] = gbk[at++];
+        }
+    }
+    return out;
+}
 
 struct import_state {
     import_state(csv_encoding encoding_, csv_problem_report report_, void* context_)
@@ -117,6 +173,8 @@ struct import_state {
     int fields = 0;
     int row_line = 0;
     bool looks_like_header = true;
+    bool looks_like_english_header = true;
+    bool header_words = true;  // every field as a header's could be
     bool all_blank = true;
     char separator_seen = 0;
     book_information book{};
@@ -226,8 +284,11 @@ struct import_state {
         if (!is_blank_field(field)) all_blank = false;
         if (index >= csv_fields) {
             looks_like_header = false;
+            looks_like_english_header = false;
             return;
         }
+        if (!english_field_name(index, field)) looks_like_english_header = false;
+        if (!header_like(field)) header_words = false;
         // Numbers are ASCII in either character set: a field that is no number is that, whatever it holds.
         bool number = index == 2 || index == 5;
         std::size_t size = 0;
@@ -235,6 +296,9 @@ struct import_state {
         std::string_view gbk(field_gbk, text ? size : 0);
         if (!text || gbk != csv_field_names[static_cast<std::size_t>(index)]) looks_like_header = false;
         if (!text && !number) return;
+        // Numbers typed with a Chinese input method come in full-width digits.
+        std::string_view number_text = number && text ? std::string_view(field_gbk, narrow_number(field_gbk, size)) : field;
+        if (number && !header_like(number_text)) header_words = false;
         if (field.empty()) {
             problem(index, csv_fault::empty);
             return;
@@ -242,10 +306,10 @@ struct import_state {
         switch (index) {
         case 0: text_field(gbk, index, book.book_name); break;
         case 1: text_field(gbk, index, book.book_author); break;
-        case 2: class_number_field(field, index); break;
+        case 2: class_number_field(number_text, index); break;
         case 3: text_field(gbk, index, book.Press); break;
         case 4: text_field(gbk, index, book.time_publish); break;
-        default: price_field(field, index); break;
+        default: price_field(number_text, index); break;
         }
     }
 
@@ -256,18 +320,28 @@ struct import_state {
             reset_row();
             return;
         }
-        bool header = first_row && looks_like_header && fields == csv_fields;
-        if (first_row && fields == 1) result.other_separator = separator_seen;
+        bool header = first_row && (looks_like_header || looks_like_english_header) && fields == csv_fields;
+        // What the first row says of the whole file comes before what is wrong with the row itself.
+        csv_problem hint{row_line, -1, csv_fault::other_separator, 0, 0};
+        if (first_row && fields == 1 && separator_seen != 0) {
+            result.other_separator = separator_seen;
+            hint.detail = separator_seen;
+        } else if (first_row && !header && fields == csv_fields && header_words) {
+            result.unknown_header = true;
+            hint.fault = csv_fault::unknown_header;
+        }
         first_row = false;
         if (fields > csv_fields) problem(csv_fields, csv_fault::extra_fields, fields);
-        for (int missing = fields; missing < csv_fields; ++missing) problem(missing, csv_fault::missing_field, fields);
+        if (fields < csv_fields) problem(-1, csv_fault::missing_field, fields);
         if (!header) {
             ++result.rows;
             if (problem_count > 0) {
                 ++result.bad_rows;
+                if (hint.detail != 0 || hint.fault == csv_fault::unknown_header) report(hint, context);
                 for (int k = 0; k < problem_count; ++k) report(problems[k], context);
             } else if (kept_count < most_books) {
                 book.flag3 = 1;
+                kept_lines[kept_count] = row_line;
                 kept_books[kept_count++] = book;
             }
         }
@@ -277,6 +351,8 @@ struct import_state {
     void reset_row() {
         fields = 0;
         looks_like_header = true;
+        looks_like_english_header = true;
+        header_words = true;
         book = book_information{};
         problem_count = 0;
     }
@@ -290,7 +366,7 @@ void row_read(int, int, void* state) { static_cast<import_state*>(state)->on_row
 
 }  // namespace
 
-csv_text export_csv(csv_encoding encoding, bool byte_order_mark) {
+csv_text export_csv(csv_encoding encoding, bool byte_order_mark, book_filter keep, const void* keep_context) {
     csv_writer out;
     out.encoding = encoding;
     if (byte_order_mark) out.bytes("\xEF\xBB\xBF", byte_order_mark_size);
@@ -299,7 +375,7 @@ csv_text export_csv(csv_encoding encoding, bool byte_order_mark) {
     int books = 0;
     for (int slot = 1; slot <= count; ++slot) {
         const book_information& book = info[slot];
-        if (!is_live(book)) continue;
+        if (!is_live(book) || (keep != nullptr && !keep(book, keep_context))) continue;
         out.text(field_text(book.book_name));
         out.text(field_text(book.book_author));
         out.number(book.list_number);
@@ -375,6 +451,8 @@ csv_charset csv_charset_of(std::span<const unsigned char> text) {
 std::span<const book_information> checked_books() {
     return std::span<const book_information>(kept_books, static_cast<std::size_t>(kept_count));
 }
+
+std::span<const int> checked_lines() { return std::span<const int>(kept_lines, static_cast<std::size_t>(kept_count)); }
 
 bool take_checked_books(bool replace) {
     int kept = replace ? 0 : live_books();

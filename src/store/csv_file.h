@@ -26,13 +26,19 @@ struct csv_text {
 };
 
 // The live books of slots 1 to `count`, in slot order, after a UTF-8 byte-order mark when asked. Prices are written in the shortest form that reads
-// back as the same number. The text stays valid until the next call.
-csv_text export_csv(csv_encoding encoding, bool byte_order_mark);
+// back as the same number. The text stays valid until the next call. With `keep`, only the books it
+// says true for.
+using book_filter = bool (*)(const book_information& book, const void* context);
+csv_text export_csv(csv_encoding encoding, bool byte_order_mark, book_filter keep = nullptr,
+                    const void* keep_context = nullptr);
 
 // --- import ---------------------------------------------------------------------------------------------------
 
 enum class csv_fault {
-    missing_field,   // detail: the fields the row has
+    // Of the first row, reported before its faults:
+    other_separator, // it is one field holding `detail`, ';' or '\t'
+    unknown_header,  // it looks like a header (csv_check::unknown_header)
+    missing_field,   // detail: the fields the row has (one problem for the row)
     extra_fields,    // detail: the fields the row has
     empty,
     invalid_utf8,
@@ -67,6 +73,9 @@ struct csv_check {
     int skipped_rows = 0;  // rows of only empty or blank fields, as spreadsheets leave them
     // ';' or '\t' when the first row is one field that holds it: the file is likely separated by that.
     char other_separator = 0;
+    // The first row looks like names of the fields (no number where a number goes, only letters) but
+    // names them in no way the header is known by: read as a book, and refused.
+    bool unknown_header = false;
     bool stopped = false;  // the text could not be read to its end; the last problem says where
     bool passed() const { return bad_rows == 0 && !stopped; }
 };
@@ -81,17 +90,20 @@ enum class csv_charset {
 csv_charset csv_charset_of(std::span<const unsigned char> text);
 
 // Reads every row of a CSV text and checks each field: texts non-empty, without blanks or control
-// characters, at most 21 bytes in GBK; the class number a 32-bit integer; the price a finite number.
-// Each fault goes to `report` as it is found, in line order. A first row that names the fields is taken as
-// the header and skipped; blank lines and rows whose fields are all empty or blank are skipped too. A class
+// characters, at most 21 bytes in GBK; the class number a 32-bit integer; the price a finite number, full-
+// width digits (as Chinese input methods type them) read as digits. Each fault goes to `report` as it is
+// found, in line order. A first row that names the fields, in Chinese as the export writes them or in
+// English (Title,Author,Class,Publisher,Published,Price and their like, case aside), is taken as the
+// header and skipped; blank lines and rows whose fields are all empty or blank are skipped too. A class
 // number or a price that is none is not_integer or not_number whatever characters it holds. UTF-8 text may begin with a byte-order mark. The
 // books of rows without fault are kept, in file order, for take_checked_books (at most as many as the
 // table holds; the rest are checked and counted all the same).
 csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, csv_problem_report report,
                     void* context);
 
-// The books the last check kept.
+// The books the last check kept, and the line each one's row starts on.
 std::span<const book_information> checked_books();
+std::span<const int> checked_lines();
 
 // Makes the table the live books in slot order (none with `replace`) followed by the books the last check
 // kept, with `count` their number; deleted slots are dropped. False, and the table unchanged, when they

@@ -18,3 +18,9 @@ constexpr std::size_t bad_gbk_width(const char* at, std::size_t left) {
                ? 2
                : 1;
 }
+
+// Row 0xA3 holds the full-width forms of ASCII's printable characters in ASCII's order (0xA3B1 is "１"):
+// the ASCII character a two-byte character is the full-width form of, or 0.
+constexpr char gbk_full_width_ascii(int lead, int trail) {
+    return lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE ? static_cast<char>(trail - 0x80) : '\0';
+}

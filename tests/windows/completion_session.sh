@@ -77,6 +77,25 @@ keys Enter
 expect "书名:红岩" 30 "the completed author found no book"
 keys x
 expect "8.退出系统" 30 "the menu did not come back"
+
+# No title begins so: a part of one, and the initials of one, become the title, and the search finds it.
+for typed in 楼梦 hlm; do
+    keys 3
+    expect "请输入书名:" 30 "the title search did not ask"
+    for ((k = 0; k < ${#typed}; ++k)); do text "${typed:k:1}"; done  # a key at a time, as typed
+    wait_for "请输入书名:$typed" 10 || fail "the line does not show $typed: $(screen | grep 请输入书名)"
+    before=$(bells)
+    keys Tab
+    # wine's console counts a Chinese character one cell wide, the terminal two: what stood of the line
+    # erased may stay on the terminal before the title. The search shows what the line holds.
+    title_shown() { [[ $(screen | grep -o '请输入书名:.*') =~ ^请输入书名:.{0,2}红楼梦\ ?$ ]]; }
+    wait_until 10 title_shown || fail "Tab did not make $typed 红楼梦: $(screen | grep 请输入书名)"
+    keys Enter
+    expect "分类号:0001" 30 "the title completed from $typed found no book"
+    (($(bells) == before)) || fail "the completion of $typed rang the bell"
+    keys x
+    expect "8.退出系统" 30 "the menu did not come back"
+done
 keys 8
 wait_until 30 test -f "$work/status" || fail "the program did not end"
 finish "completion session"

@@ -76,6 +76,15 @@ compare "import --replace of the export" "$imported" import --replace again.csv
 cmp -s "$imported/bookinformation" "$work/import --replace of the export/windows/bookinformation" ||
     fail "the catalogue exported and imported again is not the same data file"
 compare "import after the books there" "$imported" import books.csv
+compare "import of books already there, on purpose" "$imported" import --allow-duplicates books.csv
+[[ $(status_of "import of books already there, on purpose") == 0 ]] || fail "--allow-duplicates was refused"
+
+# --- find -------------------------------------------------------------------------------------------------------
+compare "find by initials" "$imported" find hlm
+[[ $(status_of "find by initials") == 0 ]] || fail "find hlm found nothing"
+compare "find by a publisher's initials, as GBK" "$imported" find --encoding gbk sghz
+compare "find a book that is not there" "$imported" find xyz
+[[ $(status_of "find a book that is not there") == 1 ]] || fail "find xyz did not end with status 1"
 
 # --- bad rows -------------------------------------------------------------------------------------------------
 # name, then the file's rows after the header. Each is refused whole with the same lines on both systems.

@@ -2,6 +2,7 @@
 
 #include "text/charset.h"
 #include "text/gbk.h"
+#include "text/text_match.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,7 @@ std::size_t character_end(std::string_view text, std::size_t at) {
 void find_completions(const completion_source& source, std::string_view typed, std::size_t most_bytes,
                       completion_matches& out) {
     out.count = 0;
+    out.by_part = false;
     if (source.empty()) return;
     int candidates = std::min(source.count, most_completion_candidates);
     for (int k = 0; k < candidates; ++k) {
@@ -36,6 +38,13 @@ void find_completions(const completion_source& source, std::string_view typed, s
         // The prefix compared byte for byte: typed is whole characters, so a match starts on the same ones.
         if (text.substr(0, typed.size()) != typed || !line_could_hold(text, most_bytes)) continue;
         out.texts[out.count++] = text;
+    }
+    if (out.count == 0 && !typed.empty()) {
+        out.by_part = true;
+        for (int k = 0; k < candidates; ++k) {
+            std::string_view text = source.text(source.context, k);
+            if (text_matches(text, typed) && line_could_hold(text, most_bytes)) out.texts[out.count++] = text;
+        }
     }
     // string_view compares its bytes as unsigned char: GBK byte order.
     std::sort(out.texts, out.texts + out.count);
@@ -55,6 +64,16 @@ std::string_view common_extension(const completion_matches& matches, std::size_t
         shared = next;
     }
     return first.substr(typed_size, shared - typed_size);
+}
+
+completion_step complete_typed(const completion_matches& matches, std::string_view typed) {
+    if (!matches.by_part) return {0, common_extension(matches, typed.size())};
+    std::string_view shared = common_extension(matches, 0);
+    // A beginning that no longer matches would lose what was typed: the list shows the matches instead.
+    if (shared.empty() || shared == typed || !text_matches(shared, typed)) return {};
+    int characters = 0;
+    for (std::size_t at = 0; at < typed.size(); at = character_end(typed, at)) ++characters;
+    return {characters, shared};
 }
 
 completion_layout lay_out_completions(const completion_matches& matches, int window_columns, int window_rows,

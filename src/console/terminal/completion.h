@@ -7,16 +7,28 @@
 #include <cstddef>
 #include <string_view>
 
-// The candidates that start with what is typed: sorted by their GBK bytes, each once.
+// The candidates that start with what is typed, or when none does, those that hold it or whose initials
+// it types (text/text_match.h): sorted by their GBK bytes, each once.
 struct completion_matches {
     std::string_view texts[most_completion_candidates];
     int count = 0;
+    bool by_part = false;  // none starts with what is typed
 };
 
-// Fills `out` with the candidates of `source` that start with `typed` and that the field's line could
-// hold as typed: not empty, no blank or control character, GBK throughout, at most `most_bytes` bytes.
+// Fills `out` with the candidates of `source` that start with `typed`, or failing that match it by a part
+// or by initials, and that the field's line could hold as typed: not empty, no blank or control
+// character, GBK throughout, at most `most_bytes` bytes.
 void find_completions(const completion_source& source, std::string_view typed, std::size_t most_bytes,
                       completion_matches& out);
+
+// What Tab does to the line: take `erased` characters off its end, then add `added` (empty: the line
+// stays). Matches that start with the line add what they all have next; matches by a part put in place of
+// the line what they all begin with, where that still matches what was typed.
+struct completion_step {
+    int erased = 0;
+    std::string_view added;
+};
+completion_step complete_typed(const completion_matches& matches, std::string_view typed);
 
 // What every match has past the first `typed_size` bytes, in whole characters (empty without matches).
 std::string_view common_extension(const completion_matches& matches, std::size_t typed_size);

@@ -146,21 +146,24 @@ void list_matches(const completion_matches& matches) {
 }
 
 // Tab: the line, the whole field wherever the cursor stands, grows by what every candidate that starts
-// with it has next, and the cursor goes to its end; with nothing to add, a second Tab lists the
-// candidates. The bell when none starts so, or when nothing more comes.
+// with it has next (or becomes what the candidates holding it begin with), and the cursor goes to its end;
+// with nothing to add, a second Tab lists the candidates. The bell when none matches, or when nothing
+// more comes.
 unsigned char complete_field(EditLine*, int) {
     static completion_matches matches;  // a thousand texts: kept out of the stack
     char typed[longest_edited_line];
     std::wstring_view line = line_now();
     std::size_t typed_size = wide_to_gbk(line.data(), line.size(), typed, sizeof typed);
     find_completions(*line_rule_now.completions, std::string_view(typed, typed_size), line_rule_now.most_bytes, matches);
-    std::string_view more = common_extension(matches, typed_size);
+    completion_step step = complete_typed(matches, std::string_view(typed, typed_size));
+    std::string_view more = step.added;
     if (!more.empty()) {
         wchar_t wide[longest_edited_line + 1];
         std::size_t count = gbk_to_wide(more.data(), more.size(), wide, longest_edited_line);
         wide[count] = L'\0';
         const LineInfoW* now = el_wline(editor);
         el_cursor(editor, static_cast<int>(now->lastchar - now->cursor));
+        if (step.erased > 0) el_wdeletestr(editor, step.erased);
         el_winsertstr(editor, wide);
         return CC_REFRESH;
     }

@@ -21,6 +21,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -661,6 +662,12 @@ bool output_failed() { return output_refused; }
 
 // A terminal takes bytes: a file's text goes to it as it is.
 bool write_console_text(const char*, std::size_t, bool) { return false; }
+
+int output_columns() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
 
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it

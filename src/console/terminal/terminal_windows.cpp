@@ -434,13 +434,16 @@ void list_matches(const completion_matches& matches) {
 // Tabs pressed one after the other: the second one lists what the line may become.
 int tabs_in_row;
 
-// Tab in a text field: the line grows by what every candidate that starts with it has next; with nothing
-// to add, a second Tab lists the candidates. The bell when none starts so, or when nothing more comes.
+// Tab in a text field: the line grows by what every candidate that starts with it has next (or becomes
+// what the candidates holding it begin with); with nothing to add, a second Tab lists the candidates. The
+// bell when none matches, or when nothing more comes.
 void complete_line() {
     static completion_matches matches;  // a thousand texts: kept out of the stack
     find_completions(*typed_rule.completions, std::string_view(typed_bytes, typed_size), typed_rule.most_bytes, matches);
-    std::string_view more = common_extension(matches, typed_size);
+    completion_step step = complete_typed(matches, std::string_view(typed_bytes, typed_size));
+    std::string_view more = step.added;
     if (!more.empty()) {
+        for (int k = 0; k < step.erased; ++k) erase_last_character();
         wchar_t wide[64];
         std::size_t length = gbk_to_wide(more.data(), more.size(), wide, sizeof wide / sizeof wide[0]);
         for (std::size_t k = 0; k < length; ++k) type_character(wide[k]);
@@ -624,6 +627,12 @@ bool write_console_text(const char* bytes, std::size_t size, bool utf8) {
     at_line_start = true;  // a CSV ends with its line end
     last_line_size = 0;
     return true;
+}
+
+int output_columns() {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!GetConsoleScreenBufferInfo(output_handle, &screen)) return 80;
+    return screen.srWindow.Right - screen.srWindow.Left + 1;
 }
 
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
