@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <string_view>
 
 namespace {
@@ -266,18 +268,23 @@ void wait_for_key_press() {
 // --- a line typed at the console ------------------------------------------------------------------------
 // The console's own line editing would store any key it does not handle as a control character and any
 // character as the code page's '?'; so the line is edited here, key by key, as on a POSIX terminal: a
-// character GBK has shows and is stored, one it lacks is refused with the bell, Backspace takes the whole
-// last character from the screen and the line, Enter ends the line, and every other key is dropped.
+// character GBK has shows and is stored where the cursor stands, one it lacks is refused with the bell;
+// Backspace and Delete take a whole character, the arrows, Home and End move the cursor (Ctrl with an
+// arrow by words), Up and Down bring back the lines typed earlier at prompts of the same kind, Enter ends
+// the line, and every other key is dropped. The cells each character takes are asked of the console as it
+// is written, so a Chinese character is as wide as the console makes it (two cells on Windows).
 
 constexpr std::size_t typed_line_capacity = 4096;  // GBK bytes of one line, its line end not counted
 
 char typed_bytes[typed_line_capacity + 1];
-std::size_t typed_size;
-// Each character typed: itself, its bytes in the line and where its cells begin on the screen.
+std::size_t typed_size;  // GBK bytes the line holds
+// Each character typed: itself, its bytes in the line and where its cells begin on the screen; after the
+// last one, where the line ends.
 wchar_t typed_wide[typed_line_capacity];
 unsigned char typed_widths[typed_line_capacity];
-COORD typed_starts[typed_line_capacity];
+COORD typed_starts[typed_line_capacity + 1];
 std::size_t typed_characters;
+std::size_t typed_cursor;  // the character the cursor stands on (typed_characters: the line's end)
 bool end_typed;          // Ctrl+Z at the start of the line: Enter then ends the input
 std::size_t line_given;  // bytes of the finished line handed out so far
 bool line_finished;
@@ -290,14 +297,18 @@ COORD cursor_now() {
     return screen.dwCursorPosition;
 }
 
-// Blanks the cells from `start` to the cursor and puts the cursor at `start`.
-void erase_back_to(COORD start) {
+// Blanks the cells from `start` up to `end`, leaving the cursor where it is.
+void blank_cells(COORD start, COORD end) {
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (!GetConsoleScreenBufferInfo(echo_handle, &screen)) return;
-    COORD now = screen.dwCursorPosition;
-    long cells = (static_cast<long>(now.Y) - start.Y) * screen.dwSize.X + (now.X - start.X);
+    long cells = (static_cast<long>(end.Y) - start.Y) * screen.dwSize.X + (end.X - start.X);
     DWORD blanked = 0;
     if (cells > 0) FillConsoleOutputCharacterW(echo_handle, L' ', static_cast<DWORD>(cells), start, &blanked);
+}
+
+// Blanks the cells from `start` to the cursor and puts the cursor at `start`.
+void erase_back_to(COORD start) {
+    blank_cells(start, cursor_now());
     SetConsoleCursorPosition(echo_handle, start);
 }
 
@@ -313,6 +324,30 @@ void bell() { Beep(800, 100); }
 // The rule of the field the line is for (platform::line_rule): what a key may add, when Enter may end it.
 platform::line_rule typed_rule;
 
+void place_cursor() { SetConsoleCursorPosition(echo_handle, typed_starts[typed_cursor]); }
+
+// Writes the line again from its character `from` on, noting where each character's cells begin, blanks
+// what stood behind its new end up to `old_end`, and puts the cursor back on its character. A write that
+// reaches past the last row scrolls the screen: the cells noted before move up with it.
+void redraw_from(std::size_t from, COORD old_end) {
+    SetConsoleCursorPosition(echo_handle, typed_starts[from]);
+    for (std::size_t k = from; k < typed_characters; ++k) {
+        COORD start = cursor_now();
+        typed_starts[k] = start;
+        echo(&typed_wide[k], 1);
+        COORD after = cursor_now();
+        if (after.Y < start.Y || (after.Y == start.Y && after.X <= start.X)) {
+            for (std::size_t j = 0; j <= k; ++j) --typed_starts[j].Y;
+            --old_end.Y;
+        }
+    }
+    COORD end = cursor_now();
+    typed_starts[typed_characters] = end;
+    blank_cells(end, old_end);
+    place_cursor();
+}
+
+// Puts `character` into the line where the cursor stands, or refuses it with the bell.
 void type_character(wchar_t character) {
     key_verdict verdict = judge_key(typed_rule, character, typed_size);
     if (verdict == key_verdict::drop) return;
@@ -322,26 +357,178 @@ void type_character(wchar_t character) {
         bell();
         return;
     }
-    typed_wide[typed_characters] = character;
-    typed_starts[typed_characters] = cursor_now();
-    typed_widths[typed_characters++] = static_cast<unsigned char>(size);
-    for (std::size_t k = 0; k < size; ++k) typed_bytes[typed_size++] = gbk[k];
-    echo(&character, 1);
+    COORD old_end = typed_starts[typed_characters];
+    std::size_t at = typed_cursor;
+    std::memmove(typed_wide + at + 1, typed_wide + at, (typed_characters - at) * sizeof typed_wide[0]);
+    std::memmove(typed_widths + at + 1, typed_widths + at, typed_characters - at);
+    std::memmove(typed_starts + at + 1, typed_starts + at, (typed_characters - at + 1) * sizeof typed_starts[0]);
+    typed_wide[at] = character;
+    typed_widths[at] = static_cast<unsigned char>(size);
+    ++typed_characters;
+    typed_size += size;
+    ++typed_cursor;
+    redraw_from(at, old_end);
 }
 
-void erase_last_character() {
+// Takes the character `at` out of the line, from the screen too.
+void remove_character(std::size_t at) {
+    COORD old_end = typed_starts[typed_characters];
+    typed_size -= typed_widths[at];
+    std::memmove(typed_wide + at, typed_wide + at + 1, (typed_characters - at - 1) * sizeof typed_wide[0]);
+    std::memmove(typed_widths + at, typed_widths + at + 1, typed_characters - at - 1);
+    --typed_characters;
+    if (typed_cursor > at) --typed_cursor;
+    redraw_from(at, old_end);
+}
+
+void erase_character_before() {
     if (end_typed) {
         end_typed = false;
         erase_back_to(typed_starts[0]);
         return;
     }
-    if (typed_characters == 0) {
+    if (typed_cursor == 0) {
         bell();
         return;
     }
-    --typed_characters;
-    typed_size -= typed_widths[typed_characters];
-    erase_back_to(typed_starts[typed_characters]);
+    remove_character(typed_cursor - 1);
+}
+
+void erase_character_under() {
+    if (end_typed || typed_cursor == typed_characters) {
+        bell();
+        return;
+    }
+    remove_character(typed_cursor);
+}
+
+// The line's GBK bytes, in typed_bytes.
+std::string_view line_bytes() {
+    std::size_t size = wide_to_gbk(typed_wide, typed_characters, typed_bytes, typed_line_capacity);
+    return std::string_view(typed_bytes, size);
+}
+
+// The line becomes `text`, shown in place of what it held, with the cursor at its end.
+void replace_line(const wchar_t* text, std::size_t length) {
+    COORD old_end = typed_starts[typed_characters];
+    typed_characters = 0;
+    typed_size = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+        char gbk[2];
+        std::size_t size = gbk_of_wide(text[k], gbk);
+        if (size == 0 || typed_size + size > typed_line_capacity) break;
+        typed_wide[typed_characters] = text[k];
+        typed_widths[typed_characters++] = static_cast<unsigned char>(size);
+        typed_size += size;
+    }
+    typed_cursor = typed_characters;
+    redraw_from(0, old_end);
+}
+
+// --- moving the cursor ------------------------------------------------------------------------------------
+
+// A word is a run of letters and digits (Chinese characters among them); blanks and punctuation part them.
+bool in_word(wchar_t c) { return c == L'_' || std::iswalnum(c) != 0; }
+
+// To the start of the word before the cursor, or of the one it stands in.
+std::size_t word_start_before(std::size_t at) {
+    while (at > 0 && !in_word(typed_wide[at - 1])) --at;
+    while (at > 0 && in_word(typed_wide[at - 1])) --at;
+    return at;
+}
+
+// To the start of the next word, or the line's end.
+std::size_t next_word_start(std::size_t at) {
+    while (at < typed_characters && in_word(typed_wide[at])) ++at;
+    while (at < typed_characters && !in_word(typed_wide[at])) ++at;
+    return at;
+}
+
+// Moves the cursor to character `to`; the bell when it cannot go that way at all.
+void move_to(std::size_t to, bool moves) {
+    if (end_typed) return;
+    if (!moves) {
+        bell();
+        return;
+    }
+    typed_cursor = to;
+    place_cursor();
+}
+
+// --- the lines typed earlier --------------------------------------------------------------------------------
+// The lines typed in this run, oldest first, each with the kind of prompt it was typed at (history_kind):
+// Up and Down walk only those of the prompt's own kind. A line that repeats the last one of its kind is
+// kept once; an empty line and one too long to keep are not kept.
+
+constexpr std::size_t history_room = 100;        // lines
+constexpr std::size_t history_line_room = 256;  // characters of one line
+
+struct history_line {
+    std::uintptr_t kind;
+    std::size_t length;
+    wchar_t text[history_line_room];
+};
+history_line history[history_room];
+std::size_t history_first;  // the oldest line's place in the ring
+std::size_t history_count;
+
+history_line& history_at(std::size_t k) { return history[(history_first + k) % history_room]; }
+
+void remember_line(std::uintptr_t kind, const wchar_t* text, std::size_t length) {
+    if (length == 0 || length > history_line_room) return;
+    for (std::size_t k = history_count; k > 0; --k) {
+        const history_line& earlier = history_at(k - 1);
+        if (earlier.kind != kind) continue;
+        if (std::wstring_view(earlier.text, earlier.length) == std::wstring_view(text, length)) return;
+        break;
+    }
+    if (history_count == history_room) history_first = (history_first + 1) % history_room;
+    else ++history_count;
+    history_line& line = history_at(history_count - 1);
+    line.kind = kind;
+    line.length = length;
+    std::wmemcpy(line.text, text, length);
+}
+
+// The line shown: history_count while it is the one being typed, else the place of the line brought back.
+std::size_t recalled;
+// The line being typed, kept while Up shows earlier ones.
+wchar_t draft[typed_line_capacity];
+std::size_t draft_length;
+
+void recall_earlier() {
+    if (end_typed) return;
+    std::uintptr_t kind = history_kind(typed_rule);
+    for (std::size_t k = recalled; k > 0; --k) {
+        const history_line& line = history_at(k - 1);
+        if (line.kind != kind) continue;
+        if (recalled == history_count) {
+            draft_length = typed_characters;
+            std::wmemcpy(draft, typed_wide, typed_characters);
+        }
+        recalled = k - 1;
+        replace_line(line.text, line.length);
+        return;
+    }
+    bell();
+}
+
+void recall_later() {
+    if (end_typed) return;
+    std::uintptr_t kind = history_kind(typed_rule);
+    for (std::size_t k = recalled + 1; k < history_count; ++k) {
+        const history_line& line = history_at(k);
+        if (line.kind != kind) continue;
+        recalled = k;
+        replace_line(line.text, line.length);
+        return;
+    }
+    if (recalled == history_count) {
+        bell();
+        return;
+    }
+    recalled = history_count;
+    replace_line(draft, draft_length);
 }
 
 // GBK text as the console shows it.
@@ -354,8 +541,8 @@ void echo_gbk(std::string_view gbk) {
 // The Windows console gives a Chinese character two cells: a GBK text's columns are its bytes.
 int console_width(std::string_view gbk) { return static_cast<int>(gbk.size()); }
 
-// The matches under the line, then the prompt and the line again, each character's cells noted anew for
-// Backspace.
+// The matches under the line, then the prompt and the line again, each character's cells noted anew, the
+// cursor at its end.
 void list_matches(const completion_matches& matches) {
     int columns = 80;
     int rows = 25;
@@ -364,6 +551,7 @@ void list_matches(const completion_matches& matches) {
         columns = screen.srWindow.Right - screen.srWindow.Left + 1;
         rows = screen.srWindow.Bottom - screen.srWindow.Top + 1;
     }
+    SetConsoleCursorPosition(echo_handle, typed_starts[typed_characters]);
     echo(L"\r\n", 2);
     completion_layout layout = lay_out_completions(matches, columns, rows, console_width);
     show_completions(matches, layout, console_width, [](std::string_view gbk) {
@@ -380,20 +568,24 @@ void list_matches(const completion_matches& matches) {
         typed_starts[k] = cursor_now();
         echo(&typed_wide[k], 1);
     }
+    typed_starts[typed_characters] = cursor_now();
+    typed_cursor = typed_characters;
 }
 
 // Tabs pressed one after the other: the second one lists what the line may become.
 int tabs_in_row;
 
-// Tab in a text field: the line grows by what every candidate that starts with it has next; with nothing
-// to add, a second Tab lists the candidates. The bell when none starts so, or when nothing more comes.
+// Tab in a text field: the line, the whole of it wherever the cursor stands, grows by what every candidate
+// that starts with it has next, and the cursor goes to its end; with nothing to add, a second Tab lists the
+// candidates. The bell when none starts so, or when nothing more comes.
 void complete_line() {
     static completion_matches matches;  // a thousand texts: kept out of the stack
-    find_completions(*typed_rule.completions, std::string_view(typed_bytes, typed_size), typed_rule.most_bytes, matches);
+    find_completions(*typed_rule.completions, line_bytes(), typed_rule.most_bytes, matches);
     std::string_view more = common_extension(matches, typed_size);
     if (!more.empty()) {
         wchar_t wide[64];
         std::size_t length = gbk_to_wide(more.data(), more.size(), wide, sizeof wide / sizeof wide[0]);
+        typed_cursor = typed_characters;
         for (std::size_t k = 0; k < length; ++k) type_character(wide[k]);
         return;
     }
@@ -402,6 +594,28 @@ void complete_line() {
         return;
     }
     bell();
+}
+
+// The editing keys, told by their virtual key code: they bring no character. True for one of them.
+bool take_editing_key(const KEY_EVENT_RECORD& key) {
+    bool by_word = (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    std::size_t at = typed_cursor;
+    switch (key.wVirtualKeyCode) {
+    case VK_LEFT:
+        if (by_word) move_to(word_start_before(at), at > 0);
+        else move_to(at - 1, at > 0);
+        return true;
+    case VK_RIGHT:
+        if (by_word) move_to(next_word_start(at), at < typed_characters);
+        else move_to(at + 1, at < typed_characters);
+        return true;
+    case VK_HOME: move_to(0, true); return true;
+    case VK_END: move_to(typed_characters, true); return true;
+    case VK_DELETE: erase_character_under(); return true;
+    case VK_UP: recall_earlier(); return true;
+    case VK_DOWN: recall_later(); return true;
+    default: return false;
+    }
 }
 
 // One key press of the line being typed; true once it ends the line.
@@ -413,13 +627,15 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
             bell();  // the line holds what its field cannot keep
             return false;
         }
+        SetConsoleCursorPosition(echo_handle, typed_starts[typed_characters]);
         echo(L"\r\n", 2);
         return true;
     }
     if (key.wVirtualKeyCode == VK_BACK || character == L'\b') {
-        erase_last_character();
+        erase_character_before();
         return false;
     }
+    if (character == 0 && take_editing_key(key)) return false;
     if (character == 0x1A && typed_characters == 0 && !end_typed) {
         typed_starts[0] = cursor_now();
         end_typed = true;
@@ -451,7 +667,9 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
 // Edits one line at the console until Enter; false when the console went away.
 bool edit_line(const platform::line_rule& rule) {
     typed_rule = rule;
-    typed_size = typed_characters = 0;
+    typed_size = typed_characters = typed_cursor = 0;
+    typed_starts[0] = cursor_now();
+    recalled = history_count;
     tabs_in_row = 0;
     end_typed = false;
     DWORD modes = 0;
@@ -489,6 +707,8 @@ std::size_t read_console_line(char* buffer, std::size_t capacity, const platform
             input_closed = true;
             return 0;
         }
+        remember_line(history_kind(rule), typed_wide, typed_characters);
+        typed_size = line_bytes().size();
         typed_bytes[typed_size++] = '\n';
         line_given = 0;
         line_finished = true;
