@@ -174,9 +174,13 @@ void keys_come_as_getch_gives_them() {
     // The pause takes one key press; the key after it stays.
     press(L'7');
     press(L'5');
+    platform::clear_screen();
     platform::wait_for_key();
     int next = platform::read_key();
     check(next == '5', "the pause takes one key and nothing after it", std::to_string(next));
+    COORD at = cursor();
+    check(shows(row_text(0), wide(std::string(platform::pause_prompt))) && at.X == 0 && at.Y == 1,
+          "the pause shows its prompt and ends its line", hex(gbk(row_text(0))));
 }
 
 void lines_come_as_gbk() {

@@ -1,5 +1,6 @@
-// The console on Windows: the command interpreter's cls, color and pause, _getch, and the console's own
-// wide-character text functions, so that GBK text shows right whatever code page the console is set to.
+// The console on Windows: the console's own functions clear it, colour it and write wide-character text,
+// so that GBK text shows right whatever code page the console is set to, and _getch takes the keys; no
+// command interpreter is started.
 //
 // When standard output or input is not a console (a file, a pipe) the bytes pass unchanged, and the
 // console commands act as the POSIX layer does off a terminal: the same bytes come out on both systems.
@@ -15,7 +16,6 @@
 #include <conio.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -141,16 +141,34 @@ void write_text(const char* bytes, std::size_t size) {
 WORD starting_attributes;
 volatile LONG colours_changed;
 
-// Gives the whole window the colours it had before the program started. Only console calls: this also
-// runs on the console's control thread.
-void restore_colours() {
-    if (!output_is_console || InterlockedExchange(&colours_changed, 0) == 0) return;
+// Gives every cell of the screen buffer, text already shown included, and the text written from now on
+// the colours `attributes`, as the command interpreter's color does.
+void paint_screen(WORD attributes) {
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (!GetConsoleScreenBufferInfo(output_handle, &screen)) return;
     DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
     DWORD filled = 0;
-    FillConsoleOutputAttribute(output_handle, starting_attributes, cells, COORD{0, 0}, &filled);
-    SetConsoleTextAttribute(output_handle, starting_attributes);
+    FillConsoleOutputAttribute(output_handle, attributes, cells, COORD{0, 0}, &filled);
+    SetConsoleTextAttribute(output_handle, attributes);
+}
+
+// Gives the whole window the colours it had before the program started. Only console calls: this also
+// runs on the console's control thread.
+void restore_colours() {
+    if (!output_is_console || InterlockedExchange(&colours_changed, 0) == 0) return;
+    paint_screen(starting_attributes);
+}
+
+// Blanks the whole screen buffer in the colours of the text and puts the cursor at its top left, as the
+// command interpreter's cls does.
+void blank_screen() {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!GetConsoleScreenBufferInfo(output_handle, &screen)) return;
+    DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+    DWORD filled = 0;
+    FillConsoleOutputCharacterW(output_handle, L' ', cells, COORD{0, 0}, &filled);
+    FillConsoleOutputAttribute(output_handle, screen.wAttributes, cells, COORD{0, 0}, &filled);
+    SetConsoleCursorPosition(output_handle, COORD{0, 0});
 }
 
 void restore_at_exit() { restore_colours(); }
@@ -811,16 +829,15 @@ void forget_typed_keys() {}
 void clear_screen() {
     console_touched = true;
     last_line_size = 0;
-    if (output_is_console) std::system("cls");
+    if (output_is_console) blank_screen();
     else write_bytes("\f", 1);
 }
 
 void set_colors(int background, int foreground) {
-    if (!output_is_console) return;
-    char command[16];
-    std::snprintf(command, sizeof command, "color %X%X", background & 15, foreground & 15);
+    // The command interpreter's color refuses a code with the same colour behind and in front.
+    if (!output_is_console || (background & 15) == (foreground & 15)) return;
     InterlockedExchange(&colours_changed, 1);
-    std::system(command);
+    paint_screen(static_cast<WORD>((background & 15) << 4 | (foreground & 15)));
 }
 
 void move_cursor(int x, int y) {
@@ -831,11 +848,6 @@ void move_cursor(int x, int y) {
 
 void wait_for_key() {
     console_touched = true;
-    if (output_is_console && input_is_console) {
-        std::system("pause");
-        end_if_asked();  // Ctrl+C ends the pause as well
-        return;
-    }
     write_text(pause_prompt.data(), pause_prompt.size());
     read_key();
     if (input_is_console && second_code_pending) read_key();  // the pause takes the whole key press
