@@ -344,25 +344,28 @@ platform::line_rule typed_rule;
 
 void place_cursor() { SetConsoleCursorPosition(echo_handle, typed_starts[typed_cursor]); }
 
-// Writes the line again from its character `from` on, noting where each character's cells begin, blanks
-// what stood behind its new end up to `old_end`, and puts the cursor back on its character. A write that
-// reaches past the last row scrolls the screen: the cells noted before move up with it.
-void redraw_from(std::size_t from, COORD old_end) {
-    SetConsoleCursorPosition(echo_handle, typed_starts[from]);
+bool before(COORD a, COORD b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); }
+
+// Writes the line again from its character `from` on (the cursor already there when `cursor_there`),
+// noting where each character's cells begin, blanks what stood behind its new end up to `old_end`, and
+// puts the cursor back on its character. A write that reaches past the last row scrolls the screen: the
+// cells noted before move up with it. A character typed at the end costs one write and one question.
+void redraw_from(std::size_t from, COORD old_end, bool cursor_there) {
+    if (!cursor_there) SetConsoleCursorPosition(echo_handle, typed_starts[from]);
+    COORD start = typed_starts[from];
     for (std::size_t k = from; k < typed_characters; ++k) {
-        COORD start = cursor_now();
         typed_starts[k] = start;
         echo(&typed_wide[k], 1);
         COORD after = cursor_now();
-        if (after.Y < start.Y || (after.Y == start.Y && after.X <= start.X)) {
+        if (!before(start, after)) {
             for (std::size_t j = 0; j <= k; ++j) --typed_starts[j].Y;
             --old_end.Y;
         }
+        start = after;
     }
-    COORD end = cursor_now();
-    typed_starts[typed_characters] = end;
-    blank_cells(end, old_end);
-    place_cursor();
+    typed_starts[typed_characters] = start;
+    if (before(start, old_end)) blank_cells(start, old_end);
+    if (typed_cursor != typed_characters || before(start, old_end)) place_cursor();
 }
 
 // Puts `character` into the line where the cursor stands, or refuses it with the bell.
@@ -385,7 +388,7 @@ void type_character(wchar_t character) {
     ++typed_characters;
     typed_size += size;
     ++typed_cursor;
-    redraw_from(at, old_end);
+    redraw_from(at, old_end, true);
 }
 
 // Takes the character `at` out of the line, from the screen too.
@@ -395,8 +398,9 @@ void remove_character(std::size_t at) {
     std::memmove(typed_wide + at, typed_wide + at + 1, (typed_characters - at - 1) * sizeof typed_wide[0]);
     std::memmove(typed_widths + at, typed_widths + at + 1, typed_characters - at - 1);
     --typed_characters;
+    bool cursor_there = typed_cursor == at;
     if (typed_cursor > at) --typed_cursor;
-    redraw_from(at, old_end);
+    redraw_from(at, old_end, cursor_there);
 }
 
 void erase_character_before() {
@@ -440,7 +444,7 @@ void replace_line(const wchar_t* text, std::size_t length) {
         typed_size += size;
     }
     typed_cursor = typed_characters;
-    redraw_from(0, old_end);
+    redraw_from(0, old_end, false);
 }
 
 // --- moving the cursor ------------------------------------------------------------------------------------
@@ -569,7 +573,7 @@ void list_matches(const completion_matches& matches) {
         columns = screen.srWindow.Right - screen.srWindow.Left + 1;
         rows = screen.srWindow.Bottom - screen.srWindow.Top + 1;
     }
-    SetConsoleCursorPosition(echo_handle, typed_starts[typed_characters]);
+    if (typed_cursor != typed_characters) SetConsoleCursorPosition(echo_handle, typed_starts[typed_characters]);
     echo(L"\r\n", 2);
     completion_layout layout = lay_out_completions(matches, columns, rows, console_width);
     show_completions(matches, layout, console_width, [](std::string_view gbk) {
@@ -645,7 +649,7 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
             bell();  // the line holds what its field cannot keep
             return false;
         }
-        SetConsoleCursorPosition(echo_handle, typed_starts[typed_characters]);
+        if (typed_cursor != typed_characters) SetConsoleCursorPosition(echo_handle, typed_starts[typed_characters]);
         echo(L"\r\n", 2);
         return true;
     }
