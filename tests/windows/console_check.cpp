@@ -399,12 +399,21 @@ std::string file_bytes(const std::wstring& path) {
     return bytes;
 }
 
-// A program that sets colours and ends leaves the window in the colours it found.
+std::wstring console_title() {
+    wchar_t title[256] = {};
+    GetConsoleTitleW(title, 256);
+    return title;
+}
+
+// A program that sets colours and ends leaves the window in the colours it found, and with its title.
 void colours_are_put_back() {
     platform::set_colors(0, 7);
     WORD before = attributes_at(0, 0);
+    SetConsoleTitleW(L"the user's title");
     int status = run_child(L"set-colours-and-end");
-    check(status == 3, "the child that sets colours ends with its own status", std::to_string(status));
+    check(status == 3, "the child that sets colours ends with its own status, its title the program's",
+          std::to_string(status));
+    check(console_title() == L"the user's title", "the title is given back when the program ends", gbk(console_title()));
     check(attributes_at(0, 0) == before && attributes_at(40, 20) == before,
           "the colours are put back when the program ends", std::to_string(attributes_at(0, 0)));
 }
@@ -429,6 +438,7 @@ void output_to_a_file() {
 int child(const std::string& mode) {
     platform::start();
     if (mode == "set-colours-and-end") {
+        if (console_title() != L"图书信息管理系统") return 4;
         platform::set_colors(1, 14);
         platform::end_process(3);
     }

@@ -152,9 +152,27 @@ void paint_screen(WORD attributes) {
     SetConsoleTextAttribute(output_handle, attributes);
 }
 
-// Gives the whole window the colours it had before the program started. Only console calls: this also
-// runs on the console's control thread.
+// The window's title while a program runs, and the one it had, given back when it ends.
+constexpr wchar_t program_title[] = L"图书信息管理系统";
+wchar_t title_before[1024];
+volatile LONG title_changed;
+
+void take_title() {
+    if (GetConsoleWindow() == nullptr) return;
+    SetLastError(ERROR_SUCCESS);
+    DWORD length = GetConsoleTitleW(title_before, sizeof title_before / sizeof title_before[0]);
+    if (length == 0 && GetLastError() != ERROR_SUCCESS) return;  // no title to give back
+    if (SetConsoleTitleW(program_title)) InterlockedExchange(&title_changed, 1);
+}
+
+void restore_title() {
+    if (InterlockedExchange(&title_changed, 0) != 0) SetConsoleTitleW(title_before);
+}
+
+// Gives the whole window the colours (and the title) it had before the program started. Only console
+// calls: this also runs on the console's control thread.
 void restore_colours() {
+    restore_title();
     if (!output_is_console || InterlockedExchange(&colours_changed, 0) == 0) return;
     paint_screen(starting_attributes);
 }
@@ -747,6 +765,8 @@ std::size_t read_console_line(char* buffer, std::size_t capacity, const platform
     return size;
 }
 
+bool messages_only;
+
 // Whether the console has been read from or cleared. Until then what it shows is the program's first
 // words, such as a refusal to start.
 bool console_touched;
@@ -778,13 +798,17 @@ void start() {
         else starting_attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
     }
     std::atexit(restore_at_exit);
+    if (!messages_only) take_title();
     SetConsoleCtrlHandler(on_console_control, TRUE);
     // A drive without a disk (an empty card reader as D:) is a failed file operation the program reports
     // itself, not a system dialog.
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
 }
 
-void start_for_messages() { start(); }  // the console's modes are only changed by the reads
+void start_for_messages() {
+    messages_only = true;  // a tool's: the window keeps its title
+    start();
+}  // the console's modes are only changed by the reads
 
 void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 
