@@ -1,13 +1,7 @@
 # Run by CPack once it has installed the files to package, before it packs them: every package of one
 # commit has the same time stamps, wherever and whenever it is made. The time is SOURCE_DATE_EPOCH when
 # it is set, else the time of the commit built; a tree outside git keeps the times of its build.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C "${CPACK_VANDREL_SOURCE_DIR}" log -1 --format=%ct
-                  OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE git_status ERROR_QUIET)
-  if(git_status EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
-    set(ENV{SOURCE_DATE_EPOCH} ${commit_time})  # the Debian generator dates its archive members by it
-  endif()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/package_epoch.cmake)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   # The .tar.gz takes the files' own times: each staged file and folder gets that time too.
   execute_process(COMMAND find "${CPACK_TEMPORARY_DIRECTORY}" -exec touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" {} +

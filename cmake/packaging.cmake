@@ -55,6 +55,12 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME vandrel-${PROJECT_VERSION}-win64)
   # The programs at the top of the zip: unpacked into the catalogue's folder, they run there.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # The same commit packs to the same zip: its entries dated by the commit, in name order.
+  set(CPACK_VANDREL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_dates.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_zip.cmake)
+  # Read before the programs are installed: the strip of each .exe writes that time into its header.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_epoch.cmake)
 else()
   # The pages as Debian keeps them: gzip at its best compression, without a name or time stamp, so that
   # the same page always packs to the same bytes.

@@ -1,6 +1,7 @@
 # Every Windows program carries its icon, a manifest (the Windows versions it is made for, long paths)
 # and version information from the project's version. The resources are compiled with windres into an
-# object linked into the program, so that the C++ options never reach the resource compiler.
+# object linked into the program, so that the C++ options never reach the resource compiler. The link
+# writes no time stamp into the program, so that one commit builds the same .exe at any time.
 set(resource_icon ${PROJECT_SOURCE_DIR}/packaging/windows/vandrel.ico)
 set(resource_version ${PROJECT_VERSION}.0)
 set(resource_description_vandrel "图书信息管理系统")
@@ -27,4 +28,5 @@ foreach(resource_program vandrel ostrel pellory brinnet vandrel-passwd vandrel-c
     VERBATIM)
   set_source_files_properties(${resources}.res.o PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   target_sources(${resource_program} PRIVATE ${resources}.res.o)
+  target_link_options(${resource_program} PRIVATE LINKER:--no-insert-timestamp)
 endforeach()
