@@ -352,6 +352,24 @@ void earlier_lines_come_back() {
     check(shows(row_text(row), L"102"), "the longer line is gone from the screen", hex(gbk(row_text(row))));
 }
 
+// Tab with the cursor in the middle of the line completes the whole line and leaves the cursor at its end.
+void completion_from_the_middle() {
+    static const std::string candidate = gbk(L"红楼梦");
+    completion_source source;
+    source.text = [](const void*, int) { return std::string_view(candidate); };
+    source.count = 1;
+    const platform::line_rule title{platform::line_rule::text, 21, &source};
+    FlushConsoleInputBuffer(keyboard);
+    platform::clear_screen();
+    type(L"红楼");
+    press(0, VK_HOME, 0x47, ENHANCED_KEY);
+    press(L'\t', VK_TAB, 0x0F);
+    type(L"1\r");
+    std::string line = read_whole_line(256, nullptr, title);
+    check(line == gbk(L"红楼梦1") + "\n", "Tab from the line's start completes it and goes to its end", hex(line));
+    check(shows(row_text(0), L"红楼梦1"), "the completed line shows", hex(gbk(row_text(0))));
+}
+
 // --- the program's own end, seen from outside ---------------------------------------------------------------
 
 // Runs this program again with `mode`, on the same console; its output goes to `output_file` when given.
@@ -473,6 +491,7 @@ int main(int argc, char** argv) {
         output_to_a_file();
         typed_keys_are_edited();
         earlier_lines_come_back();
+        completion_from_the_middle();
         lines_come_as_gbk();
     }
     return check_summary(log);

@@ -626,6 +626,7 @@ void complete_line() {
         wchar_t wide[64];
         std::size_t length = gbk_to_wide(more.data(), more.size(), wide, sizeof wide / sizeof wide[0]);
         typed_cursor = typed_characters;
+        place_cursor();
         for (std::size_t k = 0; k < length; ++k) type_character(wide[k]);
         return;
     }
