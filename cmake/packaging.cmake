@@ -46,7 +46,10 @@ if(WIN32)
     "修改后仍以 CSV 格式保存，再用"
     "  vandrel-csv --encoding gbk --replace import 图书.csv"
     "让这些图书成为整个目录（不加 --replace 时添加到已有图书之后）。有一行不对时"
-    "什么也不写，并列出每一个不对的行。导入时请先关闭 vandrel.exe。")
+    "什么也不写，并列出每一个不对的行。导入时请先关闭 vandrel.exe。"
+    "在 PowerShell 中写成 .\\vandrel-csv --encoding gbk export 图书.csv。总是在命令中"
+    "写出 CSV 文件名，不要用 > 把输出转到文件：Windows PowerShell 5.1 的 > 写成"
+    "UTF-16，这样的文件导入时会被拒绝。")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows-readme.txt ${package_files}/README.txt
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${package_files}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
@@ -55,6 +58,12 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME vandrel-${PROJECT_VERSION}-win64)
   # The programs at the top of the zip: unpacked into the catalogue's folder, they run there.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # The same commit packs to the same zip: its entries dated by the commit, in name order.
+  set(CPACK_VANDREL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_dates.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_zip.cmake)
+  # Read before the programs are installed: the strip of each .exe writes that time into its header.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_epoch.cmake)
 else()
   # The pages as Debian keeps them: gzip at its best compression, without a name or time stamp, so that
   # the same page always packs to the same bytes.

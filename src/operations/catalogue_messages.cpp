@@ -9,6 +9,7 @@ const char* file_write_reason(file_error error) {
     case file_error::disk_full: return "磁盘空间不足";
     case file_error::too_large: return "文件超出大小限制";
     case file_error::missing_folder: return "找不到所在的文件夹";
+    case file_error::missing_drive: return "找不到所在的驱动器";
     default: return "无法写入数据文件";
     }
 }
@@ -20,6 +21,7 @@ const char* file_read_reason(file_error error) {
     case file_error::dangling_link: return "链接指向的文件不存在";
     case file_error::read_failed: return "读取时出错";
     case file_error::missing_folder: return "路径中有不是文件夹的部分";
+    case file_error::missing_drive: return "找不到所在的驱动器";
     default: return "无法打开";
     }
 }

@@ -165,7 +165,8 @@ const char* write_failure_text(file_error error) {
     case file_error::no_permission:
     case file_error::disk_full:
     case file_error::too_large:
-    case file_error::missing_folder: return file_write_reason(error);
+    case file_error::missing_folder:
+    case file_error::missing_drive: return file_write_reason(error);
     default: return "无法写入";
     }
 }

@@ -14,6 +14,7 @@ enum class file_error {
     disk_full,
     too_large,       // a write past the file-size limit, or a file longer than the reader has room for
     missing_folder,
+    missing_drive,   // the drive the path names is not there, or holds no disc
     not_regular,     // a folder, a FIFO, a device: no file of bytes
     dangling_link,   // a symbolic link to nothing
     read_failed,     // an input/output error partway

@@ -214,6 +214,17 @@ file_error resolve_target(const wchar_t* path, wchar_t (&target)[path_capacity],
     return file_error::none;
 }
 
+// A path on a drive that is not there (or holds no disc) fails as one through a missing folder does: the
+// drive's root tells the two apart.
+file_error missing_part(file_error error, const wchar_t* path) {
+    if (error != file_error::missing_folder) return error;
+    if (std::wcsncmp(path, L"\\\\?\\", 4) == 0) path += 4;
+    bool letter = (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
+    if (!letter || path[1] != L':' || (path[2] != L'\\' && path[2] != L'/')) return error;
+    const wchar_t root[] = {path[0], L':', L'\\', L'\0'};
+    return GetFileAttributesW(root) == INVALID_FILE_ATTRIBUTES ? file_error::missing_drive : error;
+}
+
 // Where the saves of a path go, and so its lock file and their leftovers: beside a link's target when that
 // is a file, otherwise beside the path itself.
 bool place_of_saves(const char* path, wchar_t (&place)[path_capacity]) {
@@ -320,7 +331,8 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     wchar_t target[path_capacity];
     bool exists = false;
     DWORD attributes = 0;
-    if (file_error error = resolve_target(given, target, exists, attributes); error != file_error::none) return error;
+    if (file_error error = resolve_target(given, target, exists, attributes); error != file_error::none)
+        return missing_part(error, target);
 
     owner_only_security security;
     SECURITY_ATTRIBUTES* security_attributes = nullptr;
@@ -334,7 +346,7 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
         return file_error::no_permission;
 
     temporary_file temporary;
-    if (!temporary.create(target, security_attributes)) return error_from_code(GetLastError());
+    if (!temporary.create(target, security_attributes)) return missing_part(error_from_code(GetLastError()), target);
     if (!write_all(temporary.get(), bytes.data(), bytes.size()) || !FlushFileBuffers(temporary.get()) ||
         !temporary.close())
         return error_from_code(GetLastError());

@@ -52,11 +52,11 @@ void type(const std::wstring& text) {
 }
 
 // What read_line hands out until a piece ends the line.
-std::string read_whole_line(std::size_t capacity, std::string* pieces_seen = nullptr) {
+std::string read_whole_line(std::size_t capacity, std::string* pieces_seen = nullptr, platform::line_rule rule = {}) {
     std::string line;
     char buffer[4096];
     for (;;) {
-        std::size_t got = platform::read_line(buffer, capacity);
+        std::size_t got = platform::read_line(buffer, capacity, rule);
         if (got == 0) break;
         if (pieces_seen != nullptr) *pieces_seen += std::to_string(got) + " ";
         line.append(buffer, got);
@@ -174,9 +174,13 @@ void keys_come_as_getch_gives_them() {
     // The pause takes one key press; the key after it stays.
     press(L'7');
     press(L'5');
+    platform::clear_screen();
     platform::wait_for_key();
     int next = platform::read_key();
     check(next == '5', "the pause takes one key and nothing after it", std::to_string(next));
+    COORD at = cursor();
+    check(shows(row_text(0), wide(std::string(platform::pause_prompt))) && at.X == 0 && at.Y == 1,
+          "the pause shows its prompt and ends its line", hex(gbk(row_text(0))));
 }
 
 void lines_come_as_gbk() {
@@ -226,6 +230,14 @@ void typed_keys_are_edited() {
     const key ctrl_w{0x17, 'W', 0x11, LEFT_CTRL_PRESSED};
     const key ctrl_u{0x15, 'U', 0x16, LEFT_CTRL_PRESSED};
     const key left{0, VK_LEFT, 0x4B, ENHANCED_KEY};
+    const key right{0, VK_RIGHT, 0x4D, ENHANCED_KEY};
+    const key home{0, VK_HOME, 0x47, ENHANCED_KEY};
+    const key end{0, VK_END, 0x4F, ENHANCED_KEY};
+    const key del{0, VK_DELETE, 0x53, ENHANCED_KEY};
+    const key word_left{0, VK_LEFT, 0x4B, ENHANCED_KEY | LEFT_CTRL_PRESSED};
+    const key word_right{0, VK_RIGHT, 0x4D, ENHANCED_KEY | RIGHT_CTRL_PRESSED};
+    const key f1{0, VK_F1, 0x3B, 0};
+    const key insert{0, VK_INSERT, 0x52, ENHANCED_KEY};
     const key escape{0x1B, VK_ESCAPE, 0x01, 0};
     auto ch = [](wchar_t c) { return key{c, 0, 0, 0}; };
     struct {
@@ -237,7 +249,31 @@ void typed_keys_are_edited() {
         {"Backspace after a letter and a Chinese character", {ch(L'a'), ch(L'图'), backspace, backspace, ch(L'b')}, L"b"},
         {"Backspace on an empty line", {backspace, ch(L'x')}, L"x"},
         {"control keys are dropped", {ch(L'a'), ch(L'b'), ctrl_w, ch(L'c'), ctrl_u, escape, ch(L'd')}, L"abcd"},
-        {"keys the line does not edit with are dropped", {ch(L'a'), left, ch(L'b')}, L"ab"},
+        {"keys the line does not edit with are dropped", {ch(L'a'), f1, insert, ch(L'b')}, L"ab"},
+        {"Left, then a character goes before the last one", {ch(L'a'), ch(L'b'), left, ch(L'c')}, L"acb"},
+        {"Left over a Chinese character", {ch(L'书'), ch(L'名'), left, ch(L'x')}, L"书x名"},
+        {"Left at the start stays there", {ch(L'a'), left, left, ch(L'b')}, L"ba"},
+        {"Right at the end stays there", {ch(L'a'), right, ch(L'b')}, L"ab"},
+        {"Left and Right", {ch(L'图'), ch(L'书'), ch(L'名'), left, left, right, ch(L'y')}, L"图书y名"},
+        {"Home and End", {ch(L'b'), ch(L'c'), home, ch(L'a'), end, ch(L'd')}, L"abcd"},
+        {"Delete takes the character under the cursor",
+         {ch(L'红'), ch(L'楼'), ch(L'梦'), left, left, del}, L"红梦"},
+        {"Delete at the end takes nothing", {ch(L'a'), del, ch(L'b')}, L"ab"},
+        {"Delete at the start", {ch(L'a'), ch(L'书'), home, del}, L"书"},
+        {"Backspace in the middle takes the character before the cursor",
+         {ch(L'a'), ch(L'图'), ch(L'b'), left, backspace}, L"ab"},
+        {"Backspace at the start takes nothing", {ch(L'a'), home, backspace, ch(L'b')}, L"ba"},
+        {"Ctrl+Left goes to the start of the word",
+         {ch(L'a'), ch(L'b'), ch(L' '), ch(L'c'), ch(L'd'), word_left, ch(L'x')}, L"ab xcd"},
+        {"Ctrl+Left twice goes to the word before",
+         {ch(L'a'), ch(L'b'), ch(L' '), ch(L'c'), ch(L'd'), word_left, word_left, ch(L'x')}, L"xab cd"},
+        {"Ctrl+Left from a word's middle goes to its start",
+         {ch(L'a'), ch(L'b'), ch(L'c'), left, word_left, ch(L'x')}, L"xabc"},
+        {"Ctrl+Right goes to the start of the next word",
+         {ch(L'a'), ch(L'b'), ch(L'-'), ch(L'c'), home, word_right, ch(L'x')}, L"ab-xc"},
+        {"Ctrl+Right over Chinese words",
+         {ch(L'红'), ch(L'楼'), ch(L'，'), ch(L'梦'), home, word_right, del}, L"红楼，"},
+        {"Ctrl+Right at the last word goes to the end", {ch(L'a'), ch(L'b'), home, word_right, ch(L'c')}, L"abc"},
         {"a character GBK lacks is refused", {ch(L'a'), ch(wchar_t(0x0E01)), ch(wchar_t(0xD55C)), ch(L'b')}, L"ab"},
         {"a user-defined character is refused", {ch(wchar_t(0xE4C6)), ch(wchar_t(0xE000)), ch(L'c')}, L"c"},
         {"a character beyond the wide range is refused", {ch(wchar_t(0xD83D)), ch(wchar_t(0xDE00)), ch(L'e')}, L"e"},
@@ -245,7 +281,7 @@ void typed_keys_are_edited() {
     };
     for (const auto& c : cases) {
         FlushConsoleInputBuffer(keyboard);
-        write("\n");
+        platform::clear_screen();
         SHORT row = cursor().Y;
         for (const key& k : c.keys) press(k.character, k.virtual_key, k.scan_code, k.state);
         press(L'\r', VK_RETURN, 0x1C);
@@ -253,6 +289,85 @@ void typed_keys_are_edited() {
         check(line == gbk(c.line) + "\n", std::string(c.name) + ": the line", hex(line));
         check(shows(row_text(row), c.line), std::string(c.name) + ": the screen", hex(gbk(row_text(row))));
     }
+}
+
+// Up and Down at a line read bring back the lines typed earlier at prompts of the same kind only.
+void earlier_lines_come_back() {
+    const platform::line_rule number{platform::line_rule::whole_number};
+    const platform::line_rule decimal{platform::line_rule::decimal_number};
+    const platform::line_rule any{};
+    auto key = [](WORD virtual_key, WORD scan_code) { press(0, virtual_key, scan_code, ENHANCED_KEY); };
+    auto up = [&] { key(VK_UP, 0x48); };
+    auto down = [&] { key(VK_DOWN, 0x50); };
+    auto left = [&] { key(VK_LEFT, 0x4B); };
+    auto enter = [] { press(L'\r', VK_RETURN, 0x1C); };
+    auto read = [](const platform::line_rule& rule) { return read_whole_line(256, nullptr, rule); };
+    FlushConsoleInputBuffer(keyboard);
+    write("\n");
+    type(L"12\r");
+    check(read(number) == "12\n", "history: a number typed");
+    type(L"书名 abc\r");
+    check(read(any) == gbk(L"书名 abc") + "\n", "history: a line of another kind typed");
+    type(L"34\r");
+    read(number);
+
+    up();
+    enter();
+    check(read(number) == "34\n", "Up brings back the last number, not the line of another kind");
+    up();
+    up();
+    enter();
+    check(read(number) == "12\n", "Up twice brings back the number before, the repeated one kept once");
+    up();
+    enter();
+    check(read(any) == gbk(L"书名 abc") + "\n", "Up at a prompt of the other kind brings back its own line");
+    up();
+    up();
+    down();
+    enter();
+    check(read(number) == "12\n", "Down goes back to the later line");
+    type(L"5");
+    up();
+    down();
+    enter();
+    check(read(number) == "5\n", "Down past the latest line gives back the line being typed");
+    type(L"7");
+    up();
+    enter();
+    check(read(decimal) == "7\n", "Up with no earlier line of the kind leaves the line as it is");
+    platform::clear_screen();
+    up();
+    up();
+    left();
+    type(L"0\r");
+    check(read(number) == "102\n", "a line brought back is edited in its middle");
+    check(shows(row_text(0), L"102"), "the line brought back and edited shows", hex(gbk(row_text(0))));
+    // The line brought back takes the place of a longer one on the screen: nothing of the longer one stays.
+    write("\n");
+    SHORT row = cursor().Y;
+    type(L"123456789");
+    up();
+    enter();
+    check(read(number) == "102\n", "Up over a longer line");
+    check(shows(row_text(row), L"102"), "the longer line is gone from the screen", hex(gbk(row_text(row))));
+}
+
+// Tab with the cursor in the middle of the line completes the whole line and leaves the cursor at its end.
+void completion_from_the_middle() {
+    static const std::string candidate = gbk(L"红楼梦");
+    completion_source source;
+    source.text = [](const void*, int) { return std::string_view(candidate); };
+    source.count = 1;
+    const platform::line_rule title{platform::line_rule::text, 21, &source};
+    FlushConsoleInputBuffer(keyboard);
+    platform::clear_screen();
+    type(L"红楼");
+    press(0, VK_HOME, 0x47, ENHANCED_KEY);
+    press(L'\t', VK_TAB, 0x0F);
+    type(L"1\r");
+    std::string line = read_whole_line(256, nullptr, title);
+    check(line == gbk(L"红楼梦1") + "\n", "Tab from the line's start completes it and goes to its end", hex(line));
+    check(shows(row_text(0), L"红楼梦1"), "the completed line shows", hex(gbk(row_text(0))));
 }
 
 // --- the program's own end, seen from outside ---------------------------------------------------------------
@@ -302,12 +417,21 @@ std::string file_bytes(const std::wstring& path) {
     return bytes;
 }
 
-// A program that sets colours and ends leaves the window in the colours it found.
+std::wstring console_title() {
+    wchar_t title[256] = {};
+    GetConsoleTitleW(title, 256);
+    return title;
+}
+
+// A program that sets colours and ends leaves the window in the colours it found, and with its title.
 void colours_are_put_back() {
     platform::set_colors(0, 7);
     WORD before = attributes_at(0, 0);
+    SetConsoleTitleW(L"the user's title");
     int status = run_child(L"set-colours-and-end");
-    check(status == 3, "the child that sets colours ends with its own status", std::to_string(status));
+    check(status == 3, "the child that sets colours ends with its own status, its title the program's",
+          std::to_string(status));
+    check(console_title() == L"the user's title", "the title is given back when the program ends", gbk(console_title()));
     check(attributes_at(0, 0) == before && attributes_at(40, 20) == before,
           "the colours are put back when the program ends", std::to_string(attributes_at(0, 0)));
 }
@@ -332,6 +456,7 @@ void output_to_a_file() {
 int child(const std::string& mode) {
     platform::start();
     if (mode == "set-colours-and-end") {
+        if (console_title() != L"图书信息管理系统") return 4;
         platform::set_colors(1, 14);
         platform::end_process(3);
     }
@@ -365,6 +490,8 @@ int main(int argc, char** argv) {
         colours_are_put_back();
         output_to_a_file();
         typed_keys_are_edited();
+        earlier_lines_come_back();
+        completion_from_the_middle();
         lines_come_as_gbk();
     }
     return check_summary(log);

@@ -11,5 +11,11 @@ for program in build-windows/*.exe; do
     if x86_64-w64-mingw32-objdump -p "$program" | grep -Ei 'DLL Name: *(libstdc|libgcc|libwinpthread)'; then
         fail "$program needs a runtime DLL beside it"
     fi
+    # The console is driven through its own functions: no program starts a command interpreter.
+    imports=$(x86_64-w64-mingw32-objdump -p "$program" | awk '$1 ~ /^[0-9a-f]+$/ && NF == 3 { print $3 }')
+    [[ -n $imports ]] || fail "$program: no imported functions found"
+    if grep -Ex '_?w?(system|popen)' <<<"$imports"; then
+        fail "$program imports a function that starts the command interpreter"
+    fi
 done
 finish "cross build"

@@ -2,7 +2,7 @@
 # The Windows package: CPack makes, from the windows preset's build, one .zip holding at its top every
 # .exe of the build, the licence and a Chinese read-me that Windows editors show (UTF-8 with its
 # byte-order mark, CRLF line ends), that names each program and says how to start vandrel beside its
-# catalogue. The vandrel.exe of the package, unpacked into a catalogue's folder and run there under wine
+# catalogue, from cmd, PowerShell and Windows Terminal. The vandrel.exe of the package, unpacked into a catalogue's folder and run there under wine
 # through a pipe, keeps a book typed.
 source "$(dirname "$0")/common.sh"
 need x86_64-w64-mingw32-g++ wine iconv cpack
@@ -39,6 +39,13 @@ cmp -s <(tr -d '\r' <"$top/LICENSE.txt") "$source_tree/LICENSE" || fail "LICENSE
 said=$(tr -d '\r' <"$readme")
 for words in $'\n1. ' $'\n2. ' $'\n3. ' "双击这个文件夹中的 vandrel.exe" "bookinformation" "120 列" \
              "vandrel-passwd.exe" "默认密码 123456" "电子表格" "vandrel-csv"; do
+    [[ $said == *"$words"* ]] || fail "README.txt does not say \"${words//$'\n'/}\""
+done
+# Today's Windows: cmd and PowerShell (which runs a program of the current folder only as .\name, and whose
+# > writes UTF-16), Windows Terminal's width, a downloaded zip, the lock files, a desktop shortcut.
+for words in "cd /d " "PowerShell" $'\n  .\\vandrel\n' ".\\vandrel-csv --encoding gbk export 图书.csv" "不要用 >" "UTF-16" \
+             "Windows 终端" "启动大小" "Windows 控制台主机" "SmartScreen" "解除锁定" "bookinformation.lock" \
+             "vandrel.passwd.lock" "桌面快捷方式" "起始位置"; do
     [[ $said == *"$words"* ]] || fail "README.txt does not say \"${words//$'\n'/}\""
 done
 [[ -f $top/vandrel-csv.exe ]] || fail "vandrel-csv.exe is missing from the top of the zip"

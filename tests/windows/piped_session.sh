@@ -94,7 +94,7 @@ compare brinnet "brinnet: two books on drive D:" "1"$'2\n'"$first_book$second_bo
 drive_d ""
 run_both brinnet "brinnet: no drive D:" "1"$'2\n'"${first_book}x${second_book}x"$'2k'
 case="$work/brinnet: no drive D:"
-failed=$(gbk "保存数据文件 D:\\图书信息管理系统.txt 失败：找不到所在的文件夹，图书信息仍在内存中。")
+failed=$(gbk "保存数据文件 D:\\图书信息管理系统.txt 失败：找不到所在的驱动器，图书信息仍在内存中。")
 shown=$(<"$case/windows.out")
 rest=${shown//"$failed"/}
 (((${#shown} - ${#rest}) / ${#failed} == 2)) || fail "brinnet without D: did not report each of its two saves"

@@ -35,7 +35,9 @@ title=$(tmux -S "$socket" display -p -t "$pane" '#{pane_title}')
 sleep 0.3
 LC_ALL=C grep -qF 'PWNED' <(LC_ALL=C sed 's/?]2;PWNED?//g' "$work/pane.out") && fail "a stored title sequence reached the console"
 LC_ALL=C grep -qF $'\e[?1049h' "$work/pane.out" && fail "a stored screen switch reached the console"
-LC_ALL=C grep -qF $'\a' "$work/pane.out" && fail "a stored bell reached the console"
+# The program's own title, which the console sends to the terminal ended by a bell, is no stored bell.
+own_title=$'\e]'"[02];图书信息管理系统"$'\a'
+LC_ALL=C grep -qF $'\a' <(LC_ALL=C sed "s/$own_title//g" "$work/pane.out") && fail "a stored bell reached the console"
 tmux -S "$socket" send-keys -t "$pane" k
 sleep 0.5
 tmux -S "$socket" send-keys -t "$pane" 8

@@ -91,6 +91,7 @@ std::string error_name(file_error error) {
     case file_error::disk_full: return "disk_full";
     case file_error::too_large: return "too_large";
     case file_error::missing_folder: return "missing_folder";
+    case file_error::missing_drive: return "missing_drive";
     case file_error::other: return "other";
     }
     return "?";
@@ -303,7 +304,7 @@ int drive_d(bool expected_present) {
         check(contents(d_drive_file) == bytes, "D: the file holds the bytes written");
         check(temporaries_of(d_drive_file) == 0, "D: no temporary file is left");
     } else {
-        check(error == file_error::missing_folder, "no D: reported as a missing folder", error_name(error));
+        check(error == file_error::missing_drive, "no D: reported as a missing drive", error_name(error));
     }
     return check_summary();
 }

@@ -1,5 +1,6 @@
-// The console on Windows: the command interpreter's cls, color and pause, _getch, and the console's own
-// wide-character text functions, so that GBK text shows right whatever code page the console is set to.
+// The console on Windows: the console's own functions clear it, colour it and write wide-character text,
+// so that GBK text shows right whatever code page the console is set to, and _getch takes the keys; no
+// command interpreter is started.
 //
 // When standard output or input is not a console (a file, a pipe) the bytes pass unchanged, and the
 // console commands act as the POSIX layer does off a terminal: the same bytes come out on both systems.
@@ -16,9 +17,10 @@
 #include <conio.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <string_view>
 
 namespace {
@@ -151,16 +153,52 @@ void write_text(const char* bytes, std::size_t size) {
 WORD starting_attributes;
 volatile LONG colours_changed;
 
-// Gives the whole window the colours it had before the program started. Only console calls: this also
-// runs on the console's control thread.
-void restore_colours() {
-    if (!output_is_console || InterlockedExchange(&colours_changed, 0) == 0) return;
+// Gives every cell of the screen buffer, text already shown included, and the text written from now on
+// the colours `attributes`, as the command interpreter's color does.
+void paint_screen(WORD attributes) {
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (!GetConsoleScreenBufferInfo(output_handle, &screen)) return;
     DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
     DWORD filled = 0;
-    FillConsoleOutputAttribute(output_handle, starting_attributes, cells, COORD{0, 0}, &filled);
-    SetConsoleTextAttribute(output_handle, starting_attributes);
+    FillConsoleOutputAttribute(output_handle, attributes, cells, COORD{0, 0}, &filled);
+    SetConsoleTextAttribute(output_handle, attributes);
+}
+
+// The window's title while a program runs, and the one it had, given back when it ends.
+constexpr wchar_t program_title[] = L"图书信息管理系统";
+wchar_t title_before[1024];
+volatile LONG title_changed;
+
+void take_title() {
+    if (GetConsoleWindow() == nullptr) return;
+    SetLastError(ERROR_SUCCESS);
+    DWORD length = GetConsoleTitleW(title_before, sizeof title_before / sizeof title_before[0]);
+    if (length == 0 && GetLastError() != ERROR_SUCCESS) return;  // no title to give back
+    if (SetConsoleTitleW(program_title)) InterlockedExchange(&title_changed, 1);
+}
+
+void restore_title() {
+    if (InterlockedExchange(&title_changed, 0) != 0) SetConsoleTitleW(title_before);
+}
+
+// Gives the whole window the colours (and the title) it had before the program started. Only console
+// calls: this also runs on the console's control thread.
+void restore_colours() {
+    restore_title();
+    if (!output_is_console || InterlockedExchange(&colours_changed, 0) == 0) return;
+    paint_screen(starting_attributes);
+}
+
+// Blanks the whole screen buffer in the colours of the text and puts the cursor at its top left, as the
+// command interpreter's cls does.
+void blank_screen() {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!GetConsoleScreenBufferInfo(output_handle, &screen)) return;
+    DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+    DWORD filled = 0;
+    FillConsoleOutputCharacterW(output_handle, L' ', cells, COORD{0, 0}, &filled);
+    FillConsoleOutputAttribute(output_handle, screen.wAttributes, cells, COORD{0, 0}, &filled);
+    SetConsoleCursorPosition(output_handle, COORD{0, 0});
 }
 
 void restore_at_exit() { restore_colours(); }
@@ -315,18 +353,23 @@ void wait_for_key_press() {
 // --- a line typed at the console ------------------------------------------------------------------------
 // The console's own line editing would store any key it does not handle as a control character and any
 // character as the code page's '?'; so the line is edited here, key by key, as on a POSIX terminal: a
-// character GBK has shows and is stored, one it lacks is refused with the bell, Backspace takes the whole
-// last character from the screen and the line, Enter ends the line, and every other key is dropped.
+// character GBK has shows and is stored where the cursor stands, one it lacks is refused with the bell;
+// Backspace and Delete take a whole character, the arrows, Home and End move the cursor (Ctrl with an
+// arrow by words), Up and Down bring back the lines typed earlier at prompts of the same kind, Enter ends
+// the line, and every other key is dropped. The cells each character takes are asked of the console as it
+// is written, so a Chinese character is as wide as the console makes it (two cells on Windows).
 
 constexpr std::size_t typed_line_capacity = 4096;  // GBK bytes of one line, its line end not counted
 
 char typed_bytes[typed_line_capacity + 1];
-std::size_t typed_size;
-// Each character typed: itself, its bytes in the line and where its cells begin on the screen.
+std::size_t typed_size;  // GBK bytes the line holds
+// Each character typed: itself, its bytes in the line and where its cells begin on the screen; after the
+// last one, where the line ends.
 wchar_t typed_wide[typed_line_capacity];
 unsigned char typed_widths[typed_line_capacity];
-COORD typed_starts[typed_line_capacity];
+COORD typed_starts[typed_line_capacity + 1];
 std::size_t typed_characters;
+std::size_t typed_cursor;  // the character the cursor stands on (typed_characters: the line's end)
 bool end_typed;          // Ctrl+Z at the start of the line: Enter then ends the input
 std::size_t line_given;  // bytes of the finished line handed out so far
 bool line_finished;
@@ -339,14 +382,18 @@ COORD cursor_now() {
     return screen.dwCursorPosition;
 }
 
-// Blanks the cells from `start` to the cursor and puts the cursor at `start`.
-void erase_back_to(COORD start) {
+// Blanks the cells from `start` up to `end`, leaving the cursor where it is.
+void blank_cells(COORD start, COORD end) {
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (!GetConsoleScreenBufferInfo(echo_handle, &screen)) return;
-    COORD now = screen.dwCursorPosition;
-    long cells = (static_cast<long>(now.Y) - start.Y) * screen.dwSize.X + (now.X - start.X);
+    long cells = (static_cast<long>(end.Y) - start.Y) * screen.dwSize.X + (end.X - start.X);
     DWORD blanked = 0;
     if (cells > 0) FillConsoleOutputCharacterW(echo_handle, L' ', static_cast<DWORD>(cells), start, &blanked);
+}
+
+// Blanks the cells from `start` to the cursor and puts the cursor at `start`.
+void erase_back_to(COORD start) {
+    blank_cells(start, cursor_now());
     SetConsoleCursorPosition(echo_handle, start);
 }
 
@@ -362,6 +409,33 @@ void bell() { Beep(800, 100); }
 // The rule of the field the line is for (platform::line_rule): what a key may add, when Enter may end it.
 platform::line_rule typed_rule;
 
+void place_cursor() { SetConsoleCursorPosition(echo_handle, typed_starts[typed_cursor]); }
+
+bool before(COORD a, COORD b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); }
+
+// Writes the line again from its character `from` on (the cursor already there when `cursor_there`),
+// noting where each character's cells begin, blanks what stood behind its new end up to `old_end`, and
+// puts the cursor back on its character. A write that reaches past the last row scrolls the screen: the
+// cells noted before move up with it. A character typed at the end costs one write and one question.
+void redraw_from(std::size_t from, COORD old_end, bool cursor_there) {
+    if (!cursor_there) SetConsoleCursorPosition(echo_handle, typed_starts[from]);
+    COORD start = typed_starts[from];
+    for (std::size_t k = from; k < typed_characters; ++k) {
+        typed_starts[k] = start;
+        echo(&typed_wide[k], 1);
+        COORD after = cursor_now();
+        if (!before(start, after)) {
+            for (std::size_t j = 0; j <= k; ++j) --typed_starts[j].Y;
+            --old_end.Y;
+        }
+        start = after;
+    }
+    typed_starts[typed_characters] = start;
+    if (before(start, old_end)) blank_cells(start, old_end);
+    if (typed_cursor != typed_characters || before(start, old_end)) place_cursor();
+}
+
+// Puts `character` into the line where the cursor stands, or refuses it with the bell.
 void type_character(wchar_t character) {
     key_verdict verdict = judge_key(typed_rule, character, typed_size);
     if (verdict == key_verdict::drop) return;
@@ -371,26 +445,179 @@ void type_character(wchar_t character) {
         bell();
         return;
     }
-    typed_wide[typed_characters] = character;
-    typed_starts[typed_characters] = cursor_now();
-    typed_widths[typed_characters++] = static_cast<unsigned char>(size);
-    for (std::size_t k = 0; k < size; ++k) typed_bytes[typed_size++] = gbk[k];
-    echo(&character, 1);
+    COORD old_end = typed_starts[typed_characters];
+    std::size_t at = typed_cursor;
+    std::memmove(typed_wide + at + 1, typed_wide + at, (typed_characters - at) * sizeof typed_wide[0]);
+    std::memmove(typed_widths + at + 1, typed_widths + at, typed_characters - at);
+    std::memmove(typed_starts + at + 1, typed_starts + at, (typed_characters - at + 1) * sizeof typed_starts[0]);
+    typed_wide[at] = character;
+    typed_widths[at] = static_cast<unsigned char>(size);
+    ++typed_characters;
+    typed_size += size;
+    ++typed_cursor;
+    redraw_from(at, old_end, true);
 }
 
-void erase_last_character() {
+// Takes the character `at` out of the line, from the screen too.
+void remove_character(std::size_t at) {
+    COORD old_end = typed_starts[typed_characters];
+    typed_size -= typed_widths[at];
+    std::memmove(typed_wide + at, typed_wide + at + 1, (typed_characters - at - 1) * sizeof typed_wide[0]);
+    std::memmove(typed_widths + at, typed_widths + at + 1, typed_characters - at - 1);
+    --typed_characters;
+    bool cursor_there = typed_cursor == at;
+    if (typed_cursor > at) --typed_cursor;
+    redraw_from(at, old_end, cursor_there);
+}
+
+void erase_character_before() {
     if (end_typed) {
         end_typed = false;
         erase_back_to(typed_starts[0]);
         return;
     }
-    if (typed_characters == 0) {
+    if (typed_cursor == 0) {
         bell();
         return;
     }
-    --typed_characters;
-    typed_size -= typed_widths[typed_characters];
-    erase_back_to(typed_starts[typed_characters]);
+    remove_character(typed_cursor - 1);
+}
+
+void erase_character_under() {
+    if (end_typed || typed_cursor == typed_characters) {
+        bell();
+        return;
+    }
+    remove_character(typed_cursor);
+}
+
+// The line's GBK bytes, in typed_bytes.
+std::string_view line_bytes() {
+    std::size_t size = wide_to_gbk(typed_wide, typed_characters, typed_bytes, typed_line_capacity);
+    return std::string_view(typed_bytes, size);
+}
+
+// The line becomes `text`, shown in place of what it held, with the cursor at its end.
+void replace_line(const wchar_t* text, std::size_t length) {
+    COORD old_end = typed_starts[typed_characters];
+    typed_characters = 0;
+    typed_size = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+        char gbk[2];
+        std::size_t size = gbk_of_wide(text[k], gbk);
+        if (size == 0 || typed_size + size > typed_line_capacity) break;
+        typed_wide[typed_characters] = text[k];
+        typed_widths[typed_characters++] = static_cast<unsigned char>(size);
+        typed_size += size;
+    }
+    typed_cursor = typed_characters;
+    redraw_from(0, old_end, false);
+}
+
+// --- moving the cursor ------------------------------------------------------------------------------------
+
+// A word is a run of letters and digits (Chinese characters among them); blanks and punctuation part them.
+bool in_word(wchar_t c) { return c == L'_' || std::iswalnum(c) != 0; }
+
+// To the start of the word before the cursor, or of the one it stands in.
+std::size_t word_start_before(std::size_t at) {
+    while (at > 0 && !in_word(typed_wide[at - 1])) --at;
+    while (at > 0 && in_word(typed_wide[at - 1])) --at;
+    return at;
+}
+
+// To the start of the next word, or the line's end.
+std::size_t next_word_start(std::size_t at) {
+    while (at < typed_characters && in_word(typed_wide[at])) ++at;
+    while (at < typed_characters && !in_word(typed_wide[at])) ++at;
+    return at;
+}
+
+// Moves the cursor to character `to`; the bell when it cannot go that way at all.
+void move_to(std::size_t to, bool moves) {
+    if (end_typed) return;
+    if (!moves) {
+        bell();
+        return;
+    }
+    typed_cursor = to;
+    place_cursor();
+}
+
+// --- the lines typed earlier --------------------------------------------------------------------------------
+// The lines typed in this run, oldest first, each with the kind of prompt it was typed at (history_kind):
+// Up and Down walk only those of the prompt's own kind. A line that repeats the last one of its kind is
+// kept once; an empty line and one too long to keep are not kept.
+
+constexpr std::size_t history_room = 100;        // lines
+constexpr std::size_t history_line_room = 256;  // characters of one line
+
+struct history_line {
+    std::uintptr_t kind;
+    std::size_t length;
+    wchar_t text[history_line_room];
+};
+history_line history[history_room];
+std::size_t history_first;  // the oldest line's place in the ring
+std::size_t history_count;
+
+history_line& history_at(std::size_t k) { return history[(history_first + k) % history_room]; }
+
+void remember_line(std::uintptr_t kind, const wchar_t* text, std::size_t length) {
+    if (length == 0 || length > history_line_room) return;
+    for (std::size_t k = history_count; k > 0; --k) {
+        const history_line& earlier = history_at(k - 1);
+        if (earlier.kind != kind) continue;
+        if (std::wstring_view(earlier.text, earlier.length) == std::wstring_view(text, length)) return;
+        break;
+    }
+    if (history_count == history_room) history_first = (history_first + 1) % history_room;
+    else ++history_count;
+    history_line& line = history_at(history_count - 1);
+    line.kind = kind;
+    line.length = length;
+    std::wmemcpy(line.text, text, length);
+}
+
+// The line shown: history_count while it is the one being typed, else the place of the line brought back.
+std::size_t recalled;
+// The line being typed, kept while Up shows earlier ones.
+wchar_t draft[typed_line_capacity];
+std::size_t draft_length;
+
+void recall_earlier() {
+    if (end_typed) return;
+    std::uintptr_t kind = history_kind(typed_rule);
+    for (std::size_t k = recalled; k > 0; --k) {
+        const history_line& line = history_at(k - 1);
+        if (line.kind != kind) continue;
+        if (recalled == history_count) {
+            draft_length = typed_characters;
+            std::wmemcpy(draft, typed_wide, typed_characters);
+        }
+        recalled = k - 1;
+        replace_line(line.text, line.length);
+        return;
+    }
+    bell();
+}
+
+void recall_later() {
+    if (end_typed) return;
+    std::uintptr_t kind = history_kind(typed_rule);
+    for (std::size_t k = recalled + 1; k < history_count; ++k) {
+        const history_line& line = history_at(k);
+        if (line.kind != kind) continue;
+        recalled = k;
+        replace_line(line.text, line.length);
+        return;
+    }
+    if (recalled == history_count) {
+        bell();
+        return;
+    }
+    recalled = history_count;
+    replace_line(draft, draft_length);
 }
 
 // GBK text as the console shows it.
@@ -403,8 +630,8 @@ void echo_gbk(std::string_view gbk) {
 // The Windows console gives a Chinese character two cells: a GBK text's columns are its bytes.
 int console_width(std::string_view gbk) { return static_cast<int>(gbk.size()); }
 
-// The matches under the line, then the prompt and the line again, each character's cells noted anew for
-// Backspace.
+// The matches under the line, then the prompt and the line again, each character's cells noted anew, the
+// cursor at its end.
 void list_matches(const completion_matches& matches) {
     int columns = 80;
     int rows = 25;
@@ -413,6 +640,7 @@ void list_matches(const completion_matches& matches) {
         columns = screen.srWindow.Right - screen.srWindow.Left + 1;
         rows = screen.srWindow.Bottom - screen.srWindow.Top + 1;
     }
+    if (typed_cursor != typed_characters) SetConsoleCursorPosition(echo_handle, typed_starts[typed_characters]);
     echo(L"\r\n", 2);
     completion_layout layout = lay_out_completions(matches, columns, rows, console_width);
     show_completions(matches, layout, console_width, [](std::string_view gbk) {
@@ -429,23 +657,29 @@ void list_matches(const completion_matches& matches) {
         typed_starts[k] = cursor_now();
         echo(&typed_wide[k], 1);
     }
+    typed_starts[typed_characters] = cursor_now();
+    typed_cursor = typed_characters;
 }
 
 // Tabs pressed one after the other: the second one lists what the line may become.
 int tabs_in_row;
 
-// Tab in a text field: the line grows by what every candidate that starts with it has next (or becomes
-// what the candidates holding it begin with); with nothing to add, a second Tab lists the candidates. The
-// bell when none matches, or when nothing more comes.
+// Tab in a text field: the line, the whole of it wherever the cursor stands, grows by what every candidate
+// that starts with it has next (or becomes what the candidates holding it begin with), and the cursor goes
+// to its end; with nothing to add, a second Tab lists the candidates. The bell when none matches, or when
+// nothing more comes.
 void complete_line() {
     static completion_matches matches;  // a thousand texts: kept out of the stack
-    find_completions(*typed_rule.completions, std::string_view(typed_bytes, typed_size), typed_rule.most_bytes, matches);
-    completion_step step = complete_typed(matches, std::string_view(typed_bytes, typed_size));
+    std::string_view typed = line_bytes();
+    find_completions(*typed_rule.completions, typed, typed_rule.most_bytes, matches);
+    completion_step step = complete_typed(matches, typed);
     std::string_view more = step.added;
     if (!more.empty()) {
-        for (int k = 0; k < step.erased; ++k) erase_last_character();
         wchar_t wide[64];
         std::size_t length = gbk_to_wide(more.data(), more.size(), wide, sizeof wide / sizeof wide[0]);
+        typed_cursor = typed_characters;
+        place_cursor();
+        for (int k = 0; k < step.erased; ++k) erase_character_before();
         for (std::size_t k = 0; k < length; ++k) type_character(wide[k]);
         return;
     }
@@ -454,6 +688,28 @@ void complete_line() {
         return;
     }
     bell();
+}
+
+// The editing keys, told by their virtual key code: they bring no character. True for one of them.
+bool take_editing_key(const KEY_EVENT_RECORD& key) {
+    bool by_word = (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    std::size_t at = typed_cursor;
+    switch (key.wVirtualKeyCode) {
+    case VK_LEFT:
+        if (by_word) move_to(word_start_before(at), at > 0);
+        else move_to(at - 1, at > 0);
+        return true;
+    case VK_RIGHT:
+        if (by_word) move_to(next_word_start(at), at < typed_characters);
+        else move_to(at + 1, at < typed_characters);
+        return true;
+    case VK_HOME: move_to(0, true); return true;
+    case VK_END: move_to(typed_characters, true); return true;
+    case VK_DELETE: erase_character_under(); return true;
+    case VK_UP: recall_earlier(); return true;
+    case VK_DOWN: recall_later(); return true;
+    default: return false;
+    }
 }
 
 // One key press of the line being typed; true once it ends the line.
@@ -465,13 +721,15 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
             bell();  // the line holds what its field cannot keep
             return false;
         }
+        if (typed_cursor != typed_characters) SetConsoleCursorPosition(echo_handle, typed_starts[typed_characters]);
         echo(L"\r\n", 2);
         return true;
     }
     if (key.wVirtualKeyCode == VK_BACK || character == L'\b') {
-        erase_last_character();
+        erase_character_before();
         return false;
     }
+    if (character == 0 && take_editing_key(key)) return false;
     if (character == 0x1A && typed_characters == 0 && !end_typed) {
         typed_starts[0] = cursor_now();
         end_typed = true;
@@ -503,7 +761,9 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
 // Edits one line at the console until Enter; false when the console went away.
 bool edit_line(const platform::line_rule& rule) {
     typed_rule = rule;
-    typed_size = typed_characters = 0;
+    typed_size = typed_characters = typed_cursor = 0;
+    typed_starts[0] = cursor_now();
+    recalled = history_count;
     tabs_in_row = 0;
     end_typed = false;
     DWORD modes = 0;
@@ -541,6 +801,8 @@ std::size_t read_console_line(char* buffer, std::size_t capacity, const platform
             input_closed = true;
             return 0;
         }
+        remember_line(history_kind(rule), typed_wide, typed_characters);
+        typed_size = line_bytes().size();
         typed_bytes[typed_size++] = '\n';
         line_given = 0;
         line_finished = true;
@@ -556,6 +818,8 @@ std::size_t read_console_line(char* buffer, std::size_t capacity, const platform
     if (line_given == typed_size) line_finished = false;
     return size;
 }
+
+bool messages_only;
 
 // Whether the console has been read from or cleared. Until then what it shows is the program's first
 // words, such as a refusal to start.
@@ -584,13 +848,17 @@ void start() {
         else starting_attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
     }
     std::atexit(restore_at_exit);
+    if (!messages_only) take_title();
     SetConsoleCtrlHandler(windows_console::control_handler, TRUE);
     // A drive without a disk (an empty card reader as D:) is a failed file operation the program reports
     // itself, not a system dialog.
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
 }
 
-void start_for_messages() { start(); }  // the console's modes are only changed by the reads
+void start_for_messages() {
+    messages_only = true;  // a tool's: the window keeps its title
+    start();
+}  // the console's modes are only changed by the reads
 
 void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 
@@ -682,16 +950,15 @@ void forget_typed_keys() {}
 void clear_screen() {
     console_touched = true;
     last_line_size = 0;
-    if (output_is_console) std::system("cls");
+    if (output_is_console) blank_screen();
     else write_bytes("\f", 1);
 }
 
 void set_colors(int background, int foreground) {
-    if (!output_is_console) return;
-    char command[16];
-    std::snprintf(command, sizeof command, "color %X%X", background & 15, foreground & 15);
+    // The command interpreter's color refuses a code with the same colour behind and in front.
+    if (!output_is_console || (background & 15) == (foreground & 15)) return;
     InterlockedExchange(&colours_changed, 1);
-    std::system(command);
+    paint_screen(static_cast<WORD>((background & 15) << 4 | (foreground & 15)));
 }
 
 void move_cursor(int x, int y) {
@@ -702,11 +969,6 @@ void move_cursor(int x, int y) {
 
 void wait_for_key() {
     console_touched = true;
-    if (output_is_console && input_is_console) {
-        std::system("pause");
-        end_if_asked();  // Ctrl+C ends the pause as well
-        return;
-    }
     write_text(pause_prompt.data(), pause_prompt.size());
     read_key();
     if (input_is_console && second_code_pending) read_key();  // the pause takes the whole key press
