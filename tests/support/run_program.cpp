@@ -24,7 +24,7 @@ pid_t start_child(const std::string& program, const std::vector<std::string>& ar
     // A sanitized build runs its programs under the same sanitizer settings as the tests, and a coverage
     // build writes their counts where the tests write theirs.
     std::vector<std::string> child_environment = environment;
-    for (const char* setting : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "GCOV_PREFIX", "GCOV_PREFIX_STRIP", "GCOV_ERROR_FILE"})
+    for (const char* setting : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "GCOV_PREFIX", "GCOV_PREFIX_STRIP"})
         if (const char* value = std::getenv(setting)) child_environment.push_back(std::string(setting) + "=" + value);
     pid_t child = fork();
     if (child != 0) {
