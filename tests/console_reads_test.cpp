@@ -2,7 +2,9 @@
 // another, and compares what they gave.
 //   s: token into a 22-byte field   S: token into a 6-byte buffer   d: "%d"   f: "%lf"   c: one character
 //   x: discard pending input        k: one key        p: the pause, then the key that follows it
+//   F: token into a 64-byte buffer for a 22-byte field   G: token into a 22-byte buffer for a 64-byte field
 #include "console/console.h"
+#include "console/platform.h"
 #include "support/named_cases.h"
 #include "support/test_console.h"
 
@@ -26,6 +28,14 @@ std::string run_reads(const std::string& steps) {
             std::span<char> buffer(field, step == 's' ? 22 : 6);
             bool got = read_token(buffer);
             log += got ? "s[" + std::string(field) + "]" : "s-end[" + std::string(field) + "]";
+            break;
+        }
+        case 'F':
+        case 'G': {
+            char key[64];
+            std::span<char> buffer(key, step == 'F' ? 64 : 22);
+            bool got = read_token(buffer, step == 'F' ? 22 : 64);
+            log += got ? "s[" + std::string(key) + "]" : "s-end[" + std::string(key) + "]";
             break;
         }
         case 'd': {
@@ -96,6 +106,8 @@ const read_case cases[] = {
     {"cut_on_boundary_after_even_bytes", "图书信息\n", "S", "s[图书]"},
     {"token_at_end_of_input", "   ", "s", "s-end[]"},
     {"token_without_line_end", "last", "ss", "s[last] s-end[]"},
+    {"vertical_tab_and_form_feed_part_tokens", "a\vb\fc \v\f d\n", "ssss", "s[a] s[b] s[c] s[d]"},
+    {"vertical_tab_and_form_feed_before_a_token", "\v\f\n\fabc\n", "s", "s[abc]"},
     // whole numbers
     {"number_with_sign", " -42\n", "d", "d-42"},
     {"number_prefix_leaves_rest", "12abc\n", "ds", "d12 s[abc]"},
@@ -106,6 +118,8 @@ const read_case cases[] = {
     {"too_small_is_held_at_int_min", "-99999999999999999999\n", "d", "d-2147483648"},
     {"int_min_itself", "-2147483648\n", "d", "d-2147483648"},
     {"number_at_end_of_input", " \n", "d", "d-end"},
+    {"vertical_tab_and_form_feed_before_numbers", "\v7\f\v-8\n\f\v\n\v2.5\f.5\n", "ddfff", "d7 d-8 f2.5 f0.5 f-end"},
+    {"only_vertical_tabs_and_form_feeds_are_no_number", "\v\f\v", "d", "d-end"},
     // decimal numbers
     {"price_forms", "35 35.5 3.55e1 .5 5. -2e-1\n", "ffffff", "f35 f35.5 f35.5 f0.5 f5 f-0.2"},
     {"exponent_without_digits_stays_pending", "12e+x\n", "fs", "f12 s[e+x]"},
@@ -156,6 +170,53 @@ const read_case cases[] = {
 };
 
 INSTANTIATE_NAMED_CASES(Console, LineReads, cases);
+
+// The rule each line fetched was read under, as the terminal's line editor gets it: what the line is for
+// and, for a text, the bytes it may hold.
+std::string rules_handed_on(const std::string& input, const std::string& steps) {
+    test_console::reset(input);
+    run_reads(steps);
+    std::string log;
+    for (const test_console::event& e : test_console::events()) {
+        if (e.kind != test_console::event::line_read) continue;
+        if (!log.empty()) log += ' ';
+        switch (e.a) {
+        case platform::line_rule::any: log += "any"; break;
+        case platform::line_rule::text: log += "text" + std::to_string(e.b); break;
+        case platform::line_rule::whole_number: log += "whole_number"; break;
+        case platform::line_rule::decimal_number: log += "decimal_number"; break;
+        default: log += "unknown" + std::to_string(e.a);
+        }
+    }
+    return log;
+}
+
+struct rule_case {
+    const char* name;
+    std::string input;
+    const char* steps;
+    const char* rules;  // one for each line fetched
+};
+
+class LineRules : public ::testing::TestWithParam<rule_case> {};
+
+TEST_P(LineRules, AreHandedToTheTerminalWithEachLine) {
+    const rule_case& c = GetParam();
+    EXPECT_EQ(rules_handed_on(c.input, c.steps), c.rules) << "input: " << c.input;
+}
+
+const rule_case rule_cases[] = {
+    {"a_22_byte_field_takes_21_bytes", "abc\n", "s", "text21"},
+    {"a_6_byte_buffer_takes_5_bytes", "abc\n", "S", "text5"},
+    {"a_key_for_a_field_smaller_than_its_buffer_takes_the_fields_bytes", "abc\n", "F", "text21"},
+    {"a_field_larger_than_the_buffer_takes_the_buffers_bytes", "abc\n", "G", "text21"},
+    {"every_line_a_token_waits_through", "\n \nabc\n", "s", "text21 text21 text21"},
+    {"numbers_of_each_kind", "1\n2.5\n", "df", "whole_number decimal_number"},
+    {"a_character_after_the_read_is_free_again", "abc\nx\n", "scc", "text21 any"},
+    {"a_number_after_a_token", "abc\n5\n", "sd", "text21 whole_number"},
+};
+
+INSTANTIATE_NAMED_CASES(Console, LineRules, rule_cases);
 
 // The decimal digits of 5 to the power `exponent`.
 std::string digits_of_power_of_five(int exponent) {

@@ -176,6 +176,31 @@ TEST(csv_rows, FieldsOfTheLongestSizeAreReadWhole) {
     }
 }
 
+// A text read from a larger buffer ends where its view ends, whatever byte lies behind it: a comma there
+// would be one more field, a quote a doubled one or a quote out of place.
+TEST(csv_rows, TheTextEndsWhereItsViewEndsWhateverFollowsInTheBuffer) {
+    struct {
+        std::string buffer;
+        std::size_t text_size;
+        rows expected;
+    } cases[] = {
+        {"a,b,", 3, {{"a", "b"}}},
+        {"a,b\"", 3, {{"a", "b"}}},
+        {"a,,", 2, {{"a", ""}}},
+        {"\"ab\"\"", 4, {{"ab"}}},
+        {"x,\"ab\"\"\"", 6, {{"x", "ab"}}},
+        {"\"ab\",", 4, {{"ab"}}},
+        {"\"ab\"x", 4, {{"ab"}}},
+        {"\"a\"\"\"\"", 5, {{"a\""}}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.buffer.substr(0, each.text_size) + " before " + each.buffer.substr(each.text_size));
+        reading got = read(std::string_view(each.buffer.data(), each.text_size));
+        EXPECT_EQ(got.end.syntax, csv_syntax::whole);
+        EXPECT_EQ(got.found, each.expected);
+    }
+}
+
 // Texts of the characters that matter, at random (the same every run), read by both.
 TEST(csv_rows, RandomTextsReadAsPythonsCsvModuleReadsThem) {
     const char alphabet[] = {'a', 'b', ',', ',', '"', '"', '\r', '\n', ' ', '\xE4'};

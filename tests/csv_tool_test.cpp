@@ -221,6 +221,9 @@ TEST_F(csv_tool_test, ImportReadsGbkAndUtf8WithOrWithoutBom) {
     }
 }
 
+// The longest field a CSV may hold: 64 KiB.
+constexpr std::size_t longest_field = 64 * 1024;
+
 // Each bad row, after a good one, with the line its message must give: nothing is written.
 TEST_F(csv_tool_test, EachBadRowIsNamedWithItsFieldAndReasonAndNothingIsWritten) {
     struct bad_row {
@@ -256,10 +259,15 @@ TEST_F(csv_tool_test, EachBadRowIsNamedWithItsFieldAndReasonAndNothingIsWritten)
         {"A,B,1,P,T,1e400", "in.csv:3: 价格：超出能表示的范围"},
         {"A,B\"x,1,P,T,2", "in.csv:3: 引号不成对或位置不对，无法读下去"},
         {"A,\"B,1,P,T,2", "in.csv:3: 引号不成对或位置不对，无法读下去"},
+        // The longest field the reader takes is read (and is then too long for a book); one byte more stops it.
+        {std::string(longest_field, 'a') + ",B,1,P,T,2", "in.csv:3: 书名：GBK编码后有65536字节，最多21字节"},
+        {"A,B,1,P,\"" + std::string(longest_field, 'a') + "\",2", "in.csv:3: 出版时间：GBK编码后有65536字节，最多21字节"},
+        {std::string(longest_field + 1, 'a') + ",B,1,P,T,2", "in.csv:3: 有一项超过65536字节，无法读下去"},
+        {"A,B,1,P,\"" + std::string(longest_field + 1, 'a') + "\",2", "in.csv:3: 有一项超过65536字节，无法读下去"},
     };
     const std::string catalogue = images({record("Old", "A", 1, "P", "T", 1), record("Gone", "B", 2, "P", "T", 2, false)});
     for (const bad_row& each : rows) {
-        SCOPED_TRACE(each.row);
+        SCOPED_TRACE(each.row.substr(0, 60));
         write("bookinformation", catalogue);
         write("in.csv", header_utf8() + "Good,G,1,P,T,1\r\n" + each.row + "\r\n");
         program_run run = csv({"import", "in.csv"});
@@ -492,6 +500,11 @@ TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
         {{"import"}, "vandrel-csv：缺少要导入的文件（vandrel-csv --help 显示用法）"},
         {{"import", "missing.csv"}, "vandrel-csv：找不到文件 missing.csv"},
         {{"import", "."}, "vandrel-csv：无法读取文件 .：不是普通文件"},
+        // After "--" every word is a name: the command's, then the file's.
+        {{"--", "list"}, "vandrel-csv：不认识的命令 list：只有 export 和 import（vandrel-csv --help 显示用法）"},
+        {{"--", "--bom"}, "vandrel-csv：不认识的命令 --bom：只有 export 和 import（vandrel-csv --help 显示用法）"},
+        {{"import", "--", "-missing.csv"}, "vandrel-csv：找不到文件 -missing.csv"},
+        {{"export", "--", "a.csv", "b.csv"}, "vandrel-csv：多余的参数 b.csv（vandrel-csv --help 显示用法）"},
     };
     for (const wrong& each : cases) {
         SCOPED_TRACE(each.message);
@@ -502,6 +515,21 @@ TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
         EXPECT_EQ(data(), catalogue);
         EXPECT_FALSE(file_exists(path("a.csv")));
     }
+}
+
+TEST_F(csv_tool_test, AfterTwoDashesANameThatBeginsWithADashIsAFile) {
+    write("bookinformation", images(fixture()));
+    const std::string catalogue = data();
+    program_run exported = csv({"export", "--", "-books.csv"});
+    EXPECT_EQ(exported.status, 0) << exported.errors;
+    EXPECT_EQ(exported.output, "已把5本图书写入 -books.csv。\n");
+    ASSERT_TRUE(file_exists(path("-books.csv")));
+    EXPECT_TRUE(read_file_bytes(path("-books.csv")).starts_with(header_utf8()));
+    program_run imported = csv({"--", "import", "--replace", "-books.csv"});
+    EXPECT_EQ(imported.status, 2);  // after "--", --replace is a name too: one name too many
+    imported = csv({"import", "--replace", "--", "-books.csv"});
+    EXPECT_EQ(imported.status, 0) << imported.errors;
+    EXPECT_EQ(live_images(data()), live_images(catalogue));
 }
 
 TEST_F(csv_tool_test, MessagesFollowTheLocalesCharacterSet) {

@@ -249,6 +249,17 @@ std::vector<folder_case> folder_cases() {
              data["bookinformation.lock"] = new_empty_file(user);
          },
          0, "", false, true},
+        // Another user's file in the administrator's own group: the owner still differs, so it is set again.
+        {"data_file_of_another_user_in_the_users_group", &ostrel, one_book,
+         [](const folders& f) {
+             make_file(f.data.file("bookinformation"), image(beta), 0640);
+             ASSERT_EQ(chown(f.data.file("bookinformation").c_str(), nobody, getegid()), 0);
+         },
+         [](folder_state& data, folder_state&, uid_t user) {
+             data["bookinformation"].bytes = image(beta) + image(alpha);
+             data["bookinformation.lock"] = new_empty_file(user);
+         },
+         0, "", false, true},
         {"symlinked_data_file", &ostrel, one_book,
          [](const folders& f) {
              make_file(f.outside.file("books"), image(beta), 0640);

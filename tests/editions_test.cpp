@@ -238,6 +238,29 @@ TEST_F(Edition, BrinnetKeepsTheBooksTypedWholeWhenTheInputEnds) {
     EXPECT_EQ(file(prototype_file), "");
 }
 
+TEST_F(Edition, BrinnetKeepsItsFileWhenTheInputEndsAtTheCountOfTheNextEntry) {
+    // No count was typed, so no entry began: the books of the earlier entry stay the catalogue.
+    for (const char* ending : {"1", "1" " \n\n"}) {
+        SCOPED_TRACE(ending);
+        std::vector<std::string> shown = screens(start(brinnet, "1" "2\n" + typed(alpha) + typed(beta) + ending).output);
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[shown.size() - 2], "请输入录入的图书的数量:");  // then the menu, and the end
+        EXPECT_EQ(file(prototype_file), prototype_images({alpha, beta}));
+    }
+}
+
+TEST_F(Edition, BrinnetEntryScreenByteForByte) {
+    // Two books, the class number of the second typed wrong first: the prompts on one line each book, a
+    // line end after each, and the menu again at once.
+    std::vector<std::string> shown =
+        screens(start(brinnet, "1" "2\n" + typed(alpha) + "Beta\nBob\nseven\n7\nPressB\n2002\n12\n").output);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[3], "请输入录入的图书的数量:\n\n" + book_prompts + "\n" +
+                            "请输入书名:请输入作者:请输入分类号:输入错误请重新输入:请输入出版单位:请输入出版时间:请输入价格:\n");
+    EXPECT_EQ("\f" + shown[4], brinnet_menu());
+    EXPECT_EQ(file(prototype_file), prototype_images({alpha, beta}));
+}
+
 TEST_F(Edition, BrinnetSaysSoWhenItsFileCannotBeWrittenAndGoesOn) {
     // A folder that is not empty cannot be replaced by the saved file.
     std::filesystem::create_directories(folder_.file(prototype_file + "/inside"));

@@ -208,6 +208,25 @@ TEST(PasswordProgram, ACorruptSettingStopsVandrelWithStatusOne) {
     }
 }
 
+TEST(PasswordProgram, ASecondOneWhileTheFirstAsksIsRefusedByTheLock) {
+    scratch_folder folder;
+    program_in_progress first(passwd, folder.path());
+    ASSERT_TRUE(first.wait_for(first_prompt)) << first.output();
+    program_run second = run_program(passwd, "654321\r654321\r", folder.path());
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.errors, "另一个程序正在修改密码设置，密码未修改。\n");  // before any question
+    EXPECT_EQ(second.output, "");
+    EXPECT_FALSE(file_exists(folder.file(setting_file)));
+
+    first.type("abcdef\rabcdef\r");
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_TRUE(first.output().ends_with("密码已修改。\n")) << first.output();
+    EXPECT_TRUE(opens_with(folder, "abcdef"));
+    // Once the first has ended, the lock is free again.
+    EXPECT_EQ(set_password(folder, "654321"), 0);
+    EXPECT_TRUE(opens_with(folder, "654321"));
+}
+
 TEST(PasswordProgram, TheProgramsHoldNoPasswordInClear) {
     for (const std::string& program : {vandrel, passwd}) {
         std::string bytes = read_file_bytes(program);

@@ -20,6 +20,7 @@ namespace {
 
 const std::string vandrel = VANDREL_PROGRAM;
 const std::string ostrel = OSTREL_PROGRAM;
+const std::string passwd = VANDREL_PASSWD_PROGRAM;
 const std::string failing_file_io = FAILING_FILE_IO_LIBRARY;
 const std::string login = "123456";
 const std::string menu_end = "8.退出系统";
@@ -151,6 +152,38 @@ TEST_P(FailedSave, SaysItsReasonKeepsTheBooksAndTheWholeFile) {
 }
 
 INSTANTIATE_NAMED_CASES(Dialogues, FailedSave, save_cases());
+
+// --- the password setting -------------------------------------------------------------------------------------
+
+// A new password that cannot be written (a full disk) says so after the second entry, and the password in
+// force stays.
+TEST(FailedPasswordSave, IsToldAndKeepsThePasswordInForce) {
+    let_a_library_come_first();
+    const std::string setting_file = "vandrel.passwd";
+    for (bool had_setting : {false, true}) {
+        SCOPED_TRACE(had_setting ? "over a setting" : "no setting yet");
+        scratch_folder data;
+        if (had_setting) {
+            ASSERT_EQ(run_program(passwd, "abcdef\rabcdef\r", data.path()).status, 0);
+        }
+        const std::string before = had_setting ? read_file_bytes(data.file(setting_file)) : "";
+        program_run run = run_program(passwd, "654321\r654321\r", data.path(),
+                                      {"LC_ALL=C", "LD_PRELOAD=" + failing_file_io, "FAIL_FILE_WRITES=" + std::to_string(ENOSPC)});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "请输入新的六位密码：******\n请再输入一次新密码：******\n无法写入密码设置文件，密码未修改。\n");
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(file_exists(data.file(setting_file)), had_setting);
+        if (had_setting) {
+            EXPECT_EQ(read_file_bytes(data.file(setting_file)), before);
+        }
+        for (const std::string& name : names_in(data.path()))
+            EXPECT_TRUE(name == setting_file || name == setting_file + ".lock") << name << " stayed behind";
+        // The password in force still opens vandrel, and the new one does not.
+        const std::string in_force = had_setting ? "abcdef" : login;
+        EXPECT_NE(run_program(vandrel, in_force, data.path()).output.find(menu_end), std::string::npos);
+        EXPECT_EQ(run_program(vandrel, "654321", data.path()).output.find(menu_end), std::string::npos);
+    }
+}
 
 // --- loads that fail ------------------------------------------------------------------------------------------
 

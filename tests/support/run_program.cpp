@@ -21,9 +21,10 @@ namespace {
 pid_t start_child(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
                   const std::vector<std::string>& environment, int input, int output, int errors,
                   std::initializer_list<int> parent_ends) {
-    // A sanitized build runs its programs under the same sanitizer settings as the tests.
+    // A sanitized build runs its programs under the same sanitizer settings as the tests, and a coverage
+    // build writes their counts where the tests write theirs.
     std::vector<std::string> child_environment = environment;
-    for (const char* setting : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    for (const char* setting : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "GCOV_PREFIX", "GCOV_PREFIX_STRIP"})
         if (const char* value = std::getenv(setting)) child_environment.push_back(std::string(setting) + "=" + value);
     pid_t child = fork();
     if (child != 0) {

@@ -117,7 +117,7 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
             if (!text.empty()) offered.append(text).push_back('\n');
         }
     }
-    record(test_console::event::line_read, offered);
+    record(test_console::event::line_read, offered, rule.kind, static_cast<int>(rule.most_bytes));
     if (utf8) return read_utf8_line_piece(buffer, capacity, next_byte, [](int byte) { held_byte = byte; });
     std::size_t length = 0;
     while (length < capacity) {

@@ -12,8 +12,8 @@ namespace test_console {
 struct event {
     enum kind_t { text, clear, colour, cursor, pause, sleep, key_read, line_read, keys_forgotten, exit } kind;
     std::string bytes;  // text: the bytes written; line_read: the texts its rule offers Tab, a line each
-    int a = 0;         // colour: background; cursor: x; sleep: milliseconds; exit: status
-    int b = 0;         // colour: foreground; cursor: y
+    int a = 0;         // colour: background; cursor: x; sleep: milliseconds; exit: status; line_read: its rule's kind
+    int b = 0;         // colour: foreground; cursor: y; line_read: the bytes its rule lets a text line hold
 };
 
 // Thrown where the program would end the process.

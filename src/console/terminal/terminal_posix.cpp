@@ -25,6 +25,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#ifdef VANDREL_COVERAGE
+extern "C" void __gcov_dump();
+#endif
+
 namespace {
 
 // --- the terminal's state -------------------------------------------------------------------------------------
@@ -251,6 +255,9 @@ constexpr int redraw_after_resize = 1;
 constexpr int redraw_after_stop = 2;
 
 void end_by(int signal_number) {
+#ifdef VANDREL_COVERAGE
+    __gcov_dump();  // ended by the signal, the program would write no coverage counts
+#endif
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
