@@ -501,8 +501,8 @@ TEST_F(csv_tool_test, AWrongCommandLineGivesOneLineAndStatusTwo) {
         {{"import", "missing.csv"}, "vandrel-csv：找不到文件 missing.csv"},
         {{"import", "."}, "vandrel-csv：无法读取文件 .：不是普通文件"},
         // After "--" every word is a name: the command's, then the file's.
-        {{"--", "list"}, "vandrel-csv：不认识的命令 list：只有 export 和 import（vandrel-csv --help 显示用法）"},
-        {{"--", "--bom"}, "vandrel-csv：不认识的命令 --bom：只有 export 和 import（vandrel-csv --help 显示用法）"},
+        {{"--", "list"}, "vandrel-csv：不认识的命令 list：只有 export、import 和 find（vandrel-csv --help 显示用法）"},
+        {{"--", "--bom"}, "vandrel-csv：不认识的命令 --bom：只有 export、import 和 find（vandrel-csv --help 显示用法）"},
         {{"import", "--", "-missing.csv"}, "vandrel-csv：找不到文件 -missing.csv"},
         {{"export", "--", "a.csv", "b.csv"}, "vandrel-csv：多余的参数 b.csv（vandrel-csv --help 显示用法）"},
     };
