@@ -306,18 +306,25 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     temporary_file temporary(name);
     if (!temporary.created()) return error_from_errno(errno);
 
-    // The new file is the old one's in all but content: its owner where the system lets us set it, its mode
-    // with the setuid, setgid and sticky bits. The mode comes after the owner, whose change clears the
-    // setuid and setgid bits; a setgid bit for a group the user is not in is cleared by the system.
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-        ::fchown(temporary.fd(), old.st_uid, old.st_gid) != 0) {
-        // Refused (only the administrator may give a file away): the new file stays the user's own.
+    // Readable and writable by the user alone (mkstemp's mode) until the content is whole.
+    if (!write_all(temporary.fd(), bytes.data(), bytes.size())) return error_from_errno(errno);
+
+    // The new file is the old one's in all but content: its owner and group where the system lets us set
+    // them (a setgid folder gives a new file the folder's group), then its mode with the setuid, setgid and
+    // sticky bits. Both come after the content, since a write by a user without the right to set them
+    // clears the setuid and setgid bits, and the mode after the owner, whose change clears them too; a
+    // setgid bit for a group the user is not in is cleared by the system.
+    struct stat made;
+    if (exists && ::fstat(temporary.fd(), &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(temporary.fd(), old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid &&
+        ::fchown(temporary.fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Refused (only the administrator may give a file away, or a group the user is not in): the new
+        // file stays the user's own, in the group the system gave it.
     }
     mode_t mode = owner_only ? 0600 : exists ? (old.st_mode & 07777) : new_file_mode();
     if (::fchmod(temporary.fd(), mode) != 0) return error_from_errno(errno);
 
-    if (!write_all(temporary.fd(), bytes.data(), bytes.size()) || ::fsync(temporary.fd()) != 0 || !temporary.close())
-        return error_from_errno(errno);
+    if (::fsync(temporary.fd()) != 0 || !temporary.close()) return error_from_errno(errno);
     if (!temporary.rename_to(target)) return error_from_errno(errno);
     sync_folder_of(target);
     return file_error::none;

@@ -322,10 +322,14 @@ void install(int signal_number, void (*handler)(int), int flags) {
     sigaction(signal_number, &action, nullptr);
 }
 
+// How often a program waiting in the background looks whether the terminal is its own again.
+constexpr long background_look_ms = 100;
+
 // Where the program next needs the terminal, and another process group has it (continued in the
-// background): it waits, touching nothing, for the fg that gives it back and continues it, or for a signal
-// that ends it. Back in the foreground its modes are set again if the continue could not, and the screen
-// is drawn again.
+// background): it waits, touching nothing, for the fg that gives it back, or for a signal that ends it.
+// A shell's fg of a job that runs already (after bg, or a kill -CONT) only hands it the terminal and sends
+// no continue, so the wait looks at the terminal's foreground now and then as well. Back in the
+// foreground its modes are set again if the continue could not, and the screen is drawn again.
 void await_foreground() {
     if (shared.terminal_fd < 0) return;
     sigset_t held;
@@ -335,7 +339,9 @@ void await_foreground() {
     sigprocmask(SIG_BLOCK, &held, &before);
     while (!in_foreground() && shared.ending_signal == 0) {
         hand_back_from_background();
-        sigsuspend(&before);  // the signals held above wake it, none slipping in between
+        // The signals held above wake it, none slipping in between; the time out is the next look.
+        const timespec look{0, background_look_ms * 1000000L};
+        ::ppoll(nullptr, 0, &look, &before);
     }
     if (in_foreground() && shared.ending_signal == 0 && reapply_terminal() && shared.whole_terminal)
         shared.redraw_requested = redraw_after_stop;
