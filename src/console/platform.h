@@ -23,6 +23,9 @@ void write_out(const char* bytes, std::size_t size);
 // True when standard output is a terminal (a console), which control bytes drive.
 bool output_is_terminal();
 
+// True when keys come from a keyboard (standard input is a terminal, a console), not a pipe or a file.
+bool input_is_terminal();
+
 // GBK bytes to standard error, converted as write_out converts them.
 void write_error(const char* bytes, std::size_t size);
 

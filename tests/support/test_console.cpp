@@ -95,6 +95,8 @@ void write_out(const char* bytes, std::size_t size) {
 
 bool output_is_terminal() { return terminal_output; }
 
+bool input_is_terminal() { return false; }  // the script's keys come as a pipe's would
+
 void write_error(const char* bytes, std::size_t size) { error_text.append(bytes, size); }
 
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {

@@ -531,11 +531,18 @@ void queue(const unsigned char* codes, int size) {
     for (int k = 0; k < size && k < static_cast<int>(sizeof state.queued_keys); ++k) state.queued_keys[state.queued_count++] = codes[k];
 }
 
-// The rest of a UTF-8 character typed as one key, converted to GBK codes.
+// The rest of a UTF-8 character typed as one key, converted to GBK codes. A broken character, or one GBK
+// has no form for, converts to '?' codes (no trail byte of GBK is '?'): it comes instead as a key no
+// program takes, a function key's first code with no scan code, never as a '?' typed.
 void queue_character(unsigned char lead) {
     char gbk[4];
     std::size_t size = read_utf8_key(lead, [] { return read_input_byte(-1); }, [](int next) { state.held_byte = next; }, gbk);
-    queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(size));
+    if (std::memchr(gbk, '?', size) != nullptr) {
+        const unsigned char no_key[2] = {console_key::function, 0};
+        queue(no_key, 2);
+    } else {
+        queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(size));
+    }
     wipe_bytes(gbk, sizeof gbk);
 }
 
@@ -659,6 +666,8 @@ void write_out(const char* bytes, std::size_t size) {
 }
 
 bool output_is_terminal() { return shared.output_is_terminal; }
+
+bool input_is_terminal() { return state.input_is_terminal; }
 
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it

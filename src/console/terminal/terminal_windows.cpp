@@ -549,6 +549,8 @@ void write_out(const char* bytes, std::size_t size) { write_text(bytes, size); }
 // The console acts on a bell, a backspace and, with virtual-terminal processing on, on escape sequences.
 bool output_is_terminal() { return output_is_console; }
 
+bool input_is_terminal() { return input_is_console; }
+
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
 void write_error(const char* bytes, std::size_t size) {
     HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
