@@ -4,6 +4,7 @@
 #include "console/screens.h"
 #include "editions/prototype.h"
 #include "operations/catalogue_file.h"
+#include "programs/standard_streams.h"
 
 #include <span>
 
@@ -37,6 +38,7 @@ constexpr menu_key prototype_keys[] = {
 }  // namespace
 
 int main() {
+    open_standard_streams();
     console_start();
     // The file is only written, never read; the lock keeps two copies from writing it at once.
     lock_data_file_or_exit(prototype::data_file_name, prototype::shown_file_name);

@@ -6,6 +6,7 @@
 #include "operations/catalogue_file.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
+#include "programs/standard_streams.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr menu_key ostrel_keys[] = {
 }  // namespace
 
 int main() {
+    open_standard_streams();
     console_start();
     lock_data_file_or_exit(data_file_path(), data_file_path());
     load();

@@ -5,6 +5,7 @@
 #include "console/screens.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
+#include "programs/standard_streams.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr menu_key pellory_keys[] = {
 }  // namespace
 
 int main() {
+    open_standard_streams();
     console_start();
     welcome({.closing_pause = false});
     pellory_menu();  // the loop draws it again at once

@@ -5,6 +5,7 @@
 #include "store/book_table.h"
 #include "store/csv_file.h"
 #include "store/whole_file.h"
+#include "programs/standard_streams.h"
 
 #include <csignal>
 #include <cstdio>
@@ -384,6 +385,7 @@ csv_encoding encoding_or_finish(const options& chosen, std::span<const unsigned 
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_standard_streams();
     console_start_for_messages();  // a command run from the shell: its typed-ahead keys stay the shell's
     options chosen = read_command_line(argc, argv);
     if (chosen.data_file != nullptr) use_data_file(chosen.data_file);

@@ -7,6 +7,7 @@
 #include "operations/catalogue_file.h"
 #include "operations/operations.h"
 #include "store/book_table.h"
+#include "programs/standard_streams.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr menu_key vandrel_keys[] = {
 }  // namespace
 
 int main() {
+    open_standard_streams();
     console_start();
     // Everything that can stop the program is said before the welcome: the catalogue open elsewhere, a data
     // file that cannot be loaded whole, a password setting that cannot be trusted.

@@ -6,6 +6,7 @@
 #include "programs/tool_options.h"
 #include "store/whole_file.h"
 #include "text/gbk.h"
+#include "programs/standard_streams.h"
 
 #include <cstring>
 
@@ -130,6 +131,7 @@ void refuse_other_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_standard_streams();
     console_start_for_messages();
     argv = tool_arguments(argc, argv);
     answer_help_and_version(argc, argv, passwd_tool);

@@ -114,6 +114,11 @@ struct terminal_state {
 
     bool at_line_start = true;          // the text out so far ends with a line end, or the screen was cleared
     void (*last_words)() = nullptr;     // what the program says and does before a signal ends it
+
+    // Why standard output could not be written (an errno), 0 while it can: from then on nothing more goes
+    // there, and the program ends at its next wait, its last words said on standard error.
+    int screen_lost = 0;
+    bool last_words_to_errors = false;  // the last words after a lost screen go to standard error
 };
 
 signal_shared shared;
@@ -121,21 +126,33 @@ terminal_state state;
 
 // --- output: one write for what goes out together ---------------------------------------------------------------
 
-void write_to(int fd, const char* data, std::size_t size) {
+// False, with errno, when the output fails: a closed or failing output shows nothing more.
+bool write_to(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            return;  // a closed or failing output: nothing more can be shown
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {  // a terminal another program made non-blocking
+                pollfd room{fd, POLLOUT, 0};
+                if (::poll(&room, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+            return false;
         }
         data += written;
         size -= static_cast<std::size_t>(written);
     }
+    return true;
 }
 
-void write_all(const char* data, std::size_t size) { write_to(STDOUT_FILENO, data, size); }
+// The screen: once a write to it fails (EIO, ENOSPC, EPIPE, ...), nothing more is sent.
+void write_all(const char* data, std::size_t size) {
+    if (state.screen_lost != 0) return;
+    if (!write_to(STDOUT_FILENO, data, size)) state.screen_lost = errno != 0 ? errno : EIO;
+}
 
 void write_converted_error(const char* bytes, std::size_t size) { write_to(STDERR_FILENO, bytes, size); }
+
+void write_error_text(const char* bytes, std::size_t size);
 
 void await_foreground();
 
@@ -251,7 +268,7 @@ void end_by(int signal_number) {
     std::raise(signal_number);
 }
 
-// Ctrl-C, SIGTERM, SIGHUP (and SIGQUIT, SIGPIPE, which always end the program here).
+// Ctrl-C, SIGTERM, SIGHUP (and SIGQUIT, which always ends the program here).
 void on_ending_signal(int signal_number) {
     bool deferrable = signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP;
     if (!deferrable || !shared.ending_deferred) {
@@ -480,6 +497,35 @@ void serve_ending() {
     end_by(signal_number);
 }
 
+// A screen that cannot be written ends the program from its own flow, at its next wait: why on standard
+// error, then its last words (the save of what the data file lacks), said there too, then status 1 (or
+// the status it was ending with).
+[[noreturn]] void end_for_lost_screen(int status) {
+    const char* reason = state.screen_lost == ENOSPC ? platform::screen_full_reason
+                         : state.screen_lost == EPIPE ? platform::screen_closed_reason
+                                                      : platform::screen_failed_reason;
+    char line[256];
+    int length = std::snprintf(line, sizeof line, "%.*s%s%.*s\n", static_cast<int>(platform::screen_lost_start.size()),
+                               platform::screen_lost_start.data(), reason,
+                               static_cast<int>(platform::screen_lost_end.size()), platform::screen_lost_end.data());
+    if (length > 0) write_error_text(line, static_cast<std::size_t>(length) < sizeof line ? static_cast<std::size_t>(length) : sizeof line - 1);
+    if (state.last_words != nullptr) {
+        state.last_words_to_errors = true;
+        void (*last_words)() = state.last_words;
+        state.last_words = nullptr;  // said once, whatever happens while they are said
+        last_words();
+    }
+    restore_terminal(TCSAFLUSH);
+    shared.colour_length = 0;
+    shared.run_mode_on = 0;
+    shared.quiet_mode_on = 0;
+    std::exit(status != 0 ? status : 1);
+}
+
+void serve_lost_screen() {
+    if (state.screen_lost != 0 && !state.last_words_to_errors) end_for_lost_screen(0);
+}
+
 void serve_redraw() {
     if (!shared.redraw_requested) return;
     bool after_stop = shared.redraw_requested == redraw_after_stop;
@@ -504,6 +550,7 @@ int read_input_byte(int within_ms) {
     for (;;) {
         if (state.input_is_terminal) await_foreground();
         serve_ending();
+        serve_lost_screen();
         serve_redraw();
         pollfd wait[2] = {{STDIN_FILENO, POLLIN, 0}, {shared.wake_read, POLLIN, 0}};
         // A shell that takes the terminal back just after a continue tells the program nothing: while its
@@ -554,6 +601,12 @@ int queue_escape() {
     queue(codes, size);
     wipe_bytes(codes, sizeof codes);  // an arrow key may be a password key too
     return size;
+}
+
+// GBK bytes to standard error, converted as the screen's are.
+void write_error_text(const char* bytes, std::size_t size) {
+    if (state.utf8_errors) gbk_to_utf8(bytes, size, write_converted_error);
+    else write_to(STDERR_FILENO, bytes, size);
 }
 
 }  // namespace
@@ -622,7 +675,8 @@ void start() {
     install(SIGTERM, on_ending_signal, 0);
     install(SIGHUP, on_ending_signal, 0);
     install(SIGQUIT, on_ending_signal, 0);
-    install(SIGPIPE, on_ending_signal, 0);
+    // A screen whose reader is gone is a write that fails (EPIPE), told and ended as any lost screen.
+    std::signal(SIGPIPE, SIG_IGN);
     // No restart: a wait that these interrupt serves the redraw at once.
     install_stop_handler();
     install(SIGCONT, on_continue_signal, 0);
@@ -659,6 +713,10 @@ void start() {
 }
 
 void write_out(const char* bytes, std::size_t size) {
+    if (state.screen_lost != 0) {
+        if (state.last_words_to_errors) write_error(bytes, size);
+        return;
+    }
     if (size > 0) state.at_line_start = bytes[size - 1] == '\n';
     screen_record::add_text(std::string_view(bytes, size));
     add_gbk_text(std::string_view(bytes, size));
@@ -671,8 +729,7 @@ bool input_is_terminal() { return state.input_is_terminal; }
 
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it
-    if (state.utf8_errors) gbk_to_utf8(bytes, size, write_converted_error);
-    else write_to(STDERR_FILENO, bytes, size);
+    write_error_text(bytes, size);
 }
 
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
@@ -766,6 +823,7 @@ void wait_for_key() {
 
 void sleep_ms(int milliseconds) {
     send_outgoing();
+    serve_lost_screen();
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     // A deferred signal cuts the sleep short (one that comes just before it, at its end, or at the next read).
     serve_ending();
@@ -788,6 +846,7 @@ void set_last_words(void (*last_words)()) {
 
 void end_process(int status) {
     send_outgoing();
+    if (state.screen_lost != 0 && !state.last_words_to_errors) end_for_lost_screen(status);
     // Keys typed for the program stay with it: none of them reaches the shell after it.
     restore_terminal(TCSAFLUSH);
     shared.colour_length = 0;
