@@ -523,7 +523,14 @@ void serve_ending() {
 }
 
 void serve_lost_screen() {
-    if (state.screen_lost != 0 && !state.last_words_to_errors) end_for_lost_screen(0);
+    if (state.screen_lost == 0 || state.last_words_to_errors) return;
+    // A closed window fails the terminal's writes just before its SIGHUP comes: the signal's end goes first.
+    if (state.screen_lost == EIO && shared.output_is_terminal) {
+        pollfd wake{shared.wake_read, POLLIN, 0};
+        ::poll(&wake, shared.wake_read >= 0 ? 1 : 0, 200);
+        serve_ending();
+    }
+    end_for_lost_screen(0);
 }
 
 void serve_redraw() {
