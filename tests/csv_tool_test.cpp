@@ -900,10 +900,14 @@ std::vector<refusal_case> refusal_cases() {
          "TOOL import in.csv", "vandrel-csv：无法锁定数据文件 bookinformation：锁文件不是普通文件；没有导入任何图书。\n"},
         {"import_of_a_file_past_the_size_limit",
          [](const std::string& folder) { write_file_bytes(folder + "/big.csv", std::string(8 * 1024 * 1024 + 1, ',')); },
-         "TOOL import big.csv", "big.csv：文件有8388609字节，超过8388608字节，不会是一份能导入的图书清单；没有导入任何图书。\n"},
+         "TOOL import big.csv", "big.csv：文件有8388609字节，超过8 MiB，不会是一份能导入的图书清单；没有导入任何图书。\n"},
         {"import_of_a_pipe_past_the_size_limit", [](const std::string&) {},
          "{ head -c 9000000 /dev/zero | tr '\\0' , ; } 2>/dev/null | TOOL import -",
-         "标准输入：文件有8388609字节，超过8388608字节，不会是一份能导入的图书清单；没有导入任何图书。\n"},
+         "标准输入：文件超过8 MiB，不会是一份能导入的图书清单；没有导入任何图书。\n"},
+        // A pipe of 20 MiB: its size is not known, and not said.
+        {"import_of_a_long_pipe", [](const std::string&) {},
+         "{ head -c 20000000 /dev/zero | tr '\\0' , ; } 2>/dev/null | TOOL import -",
+         "标准输入：文件超过8 MiB，不会是一份能导入的图书清单；没有导入任何图书。\n"},
     };
 }
 
@@ -1040,6 +1044,87 @@ TEST_F(csv_tool_test, AnExportInTheMiddleOfItsSaveKeepsItsTemporaryFileFromAnoth
     EXPECT_EQ(held.status, 0) << held.errors;
     EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"bookinformation", "out.csv"}));
     EXPECT_EQ(read_file_bytes(path("out.csv")), expected);
+}
+
+// Each signal that ends a program amid its save (strace sends it as the temporary file is flushed): the
+// tool ends by that signal, and neither an export nor an import leaves its temporary file.
+TEST_F(csv_tool_test, ASignalAmidTheSaveEndsTheToolAndLeavesNoTemporaryFile) {
+    write("bookinformation", images(fixture()));
+    const std::string catalogue = data();
+    write("in.csv", "A,B,1,P,T,2\r\n");
+    write("out.csv", "the last whole export");
+    const std::vector<std::string> before{"bookinformation", "in.csv", "out.csv"};
+    for (const char* name : {"INT", "TERM", "HUP", "QUIT"}) {
+        int signal_number = name[0] == 'I' ? SIGINT : name[0] == 'T' ? SIGTERM : name[0] == 'H' ? SIGHUP : SIGQUIT;
+        for (const char* command : {" export out.csv", " import in.csv"}) {
+            SCOPED_TRACE(std::string(name) + command);
+            program_run ended = shell(traced_tool(std::string("inject=fsync:signal=") + name) + command, folder_.path());
+            if (ended.status == 127 || ended.errors.find("ptrace") != std::string::npos)
+                GTEST_SKIP() << "strace cannot stop the tool here: " << ended.errors;
+            EXPECT_EQ(ended.status, 128 + signal_number) << ended.errors;
+            std::vector<std::string> left = names_in(folder_.path());
+            // The lock file stays, as ever; a core dump of SIGQUIT is no file of the tool's.
+            std::erase_if(left, [](const std::string& n) { return n == "bookinformation.lock" || n.rfind("core", 0) == 0; });
+            EXPECT_EQ(left, before);
+            EXPECT_EQ(read_file_bytes(path("out.csv")), "the last whole export");
+            EXPECT_EQ(data(), catalogue);
+        }
+    }
+}
+
+// As a shell's "> link" does, an export through a link to no file yet makes the file the links end at;
+// the links stay links.
+TEST_F(csv_tool_test, AnExportThroughALinkToNothingYetMakesItsTarget) {
+    write("bookinformation", images(fixture()));
+    const std::string expected = csv({"export"}).output;
+    std::filesystem::create_directory(path("sub"));
+    std::filesystem::create_symlink("sub/made.csv", path("relative"));
+    std::filesystem::create_symlink(path("second"), path("chain"));
+    std::filesystem::create_symlink("sub/end.csv", path("second"));
+    for (auto [link, target] : {std::pair{"relative", "sub/made.csv"}, std::pair{"chain", "sub/end.csv"}}) {
+        SCOPED_TRACE(link);
+        program_run run = csv({"export", link});
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(type_of(path(link)), std::filesystem::file_type::symlink);
+        EXPECT_EQ(type_of(path(target)), std::filesystem::file_type::regular);
+        EXPECT_EQ(read_file_bytes(path(target)), expected);
+    }
+    EXPECT_EQ(names_in(path("sub")), (std::vector<std::string>{"end.csv", "made.csv"}));
+    // A link whose target's folder is missing is refused, as the shell refuses it.
+    std::filesystem::create_symlink("nowhere/x.csv", path("lost"));
+    program_run lost = csv({"export", "lost"});
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
+}
+
+// A CSV of no book writes nothing, not even an empty catalogue where there was none, and says so.
+TEST_F(csv_tool_test, AnImportOfNoBookWritesNothingAndSaysSo) {
+    for (const char* bytes : {"", "\xEF\xBB\xBF", ",,,,,\r\n \r\n"}) {
+        for (bool replace : {false, true}) {
+            for (bool catalogue : {false, true}) {
+                SCOPED_TRACE(std::string("\"") + bytes + "\"" + (replace ? " --replace" : "") + (catalogue ? " over a catalogue" : ""));
+                scratch_folder folder;
+                if (catalogue) write_file_bytes(folder.file("bookinformation"), images(fixture()));
+                write_file_bytes(folder.file("in.csv"), bytes);
+                std::vector<std::string> arguments{"import", "in.csv"};
+                if (replace) arguments.push_back("--replace");
+                program_run run = run_program(csv_tool, arguments, "", folder.path());
+                EXPECT_EQ(run.status, 0) << run.errors;
+                EXPECT_EQ(run.errors, "");
+                EXPECT_EQ(run.output, "in.csv中没有图书；没有导入任何图书，目录没有改变。\n");
+                if (catalogue) {
+                    EXPECT_EQ(read_file_bytes(folder.file("bookinformation")), images(fixture()));
+                }
+                EXPECT_EQ(names_in(folder.path()), catalogue ? (std::vector<std::string>{"bookinformation", "in.csv"})
+                                                             : (std::vector<std::string>{"in.csv"}));
+            }
+        }
+    }
+    write("in.csv", header_utf8());
+    program_run header_only = csv({"import", "in.csv"});
+    EXPECT_EQ(header_only.status, 0) << header_only.errors;
+    EXPECT_FALSE(file_exists(path("bookinformation")));
 }
 
 }  // namespace

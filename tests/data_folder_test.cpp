@@ -109,8 +109,14 @@ void give_to_unprivileged_user(const std::string& folder) {
                                              std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                              std::filesystem::perms::others_exec);
     if (lchown(folder.c_str(), nobody, nobody) != 0) ADD_FAILURE() << "cannot give " << folder << " away";
-    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
-        if (lchown(item.path().c_str(), nobody, nobody) != 0) ADD_FAILURE() << "cannot give " << item.path() << " away";
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+        struct stat before {};
+        if (lstat(item.path().c_str(), &before) != 0 || lchown(item.path().c_str(), nobody, nobody) != 0)
+            ADD_FAILURE() << "cannot give " << item.path() << " away";
+        // The change of owner cleared the setuid and setgid bits: the file keeps the mode it was made with.
+        else if (!S_ISLNK(before.st_mode) && chmod(item.path().c_str(), before.st_mode & 07777) != 0)
+            ADD_FAILURE() << "cannot set the mode of " << item.path();
+    }
 }
 
 struct folders {
@@ -239,6 +245,35 @@ std::vector<folder_case> folder_cases() {
              saved_alpha(data, user, 05600);
              data["bookinformation"].bytes = image(beta) + image(alpha);
          }},
+        // As a user without the administrator's rights, whose write clears the setuid and setgid bits.
+        {"setgid_data_file_of_a_user", &ostrel, one_book,
+         [](const folders& f) { make_file(f.data.file("bookinformation"), image(beta), 02640); },
+         [](folder_state& data, folder_state&, uid_t user) {
+             saved_alpha(data, user, 02640);
+             data["bookinformation"].bytes = image(beta) + image(alpha);
+         },
+         0, "", true},
+        {"setuid_and_sticky_data_file_of_a_user", &ostrel, one_book,
+         [](const folders& f) { make_file(f.data.file("bookinformation"), image(beta), 05600); },
+         [](folder_state& data, folder_state&, uid_t user) {
+             saved_alpha(data, user, 05600);
+             data["bookinformation"].bytes = image(beta) + image(alpha);
+         },
+         0, "", true},
+        // A setgid folder gives a new file the folder's group: the saved file keeps its own, as the new
+        // lock file takes the folder's.
+        {"setgid_folder", &ostrel, one_book,
+         [](const folders& f) {
+             make_file(f.data.file("bookinformation"), image(beta), 0644);
+             ASSERT_EQ(chown(f.data.path().c_str(), static_cast<uid_t>(-1), nobody), 0);
+             ASSERT_EQ(chmod(f.data.path().c_str(), 02755), 0);
+         },
+         [](folder_state& data, folder_state&, uid_t user) {
+             data["bookinformation"].bytes = image(beta) + image(alpha);
+             data["bookinformation.lock"] = new_empty_file(user);
+             data["bookinformation.lock"].group = nobody;
+         },
+         0, "", false, true},
         {"data_file_of_another_user", &ostrel, one_book,
          [](const folders& f) {
              make_file(f.data.file("bookinformation"), image(beta), 0640);

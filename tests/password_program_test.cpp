@@ -68,6 +68,8 @@ TEST(PasswordProgram, AChineseLastKeyLeavesNothingForTheNextAttempt) {
 const std::string first_prompt = "请输入新的六位密码：";
 const std::string second_prompt = "请再输入一次新密码：";
 const std::string rub_out = "\b \b";  // a star taken back
+const std::string too_long = "密码必须是六位，请重新输入。\n";
+const std::string bad_key = "密码只能由字母、数字和符号组成，请重新输入。\n";
 
 TEST(PasswordProgram, SixPrintableCharactersWithBackspaceAndThreeTries) {
     struct {
@@ -78,16 +80,22 @@ TEST(PasswordProgram, SixPrintableCharactersWithBackspaceAndThreeTries) {
     } cases[] = {
         {"Backspace takes the last one back", "654320\x7f" "1\r" "654320\b1\r", "654321",
          first_prompt + "******" + rub_out + "*\n" + second_prompt + "******" + rub_out + "*\n"},
-        {"a seventh key is refused", "abc123X\r" "abc123\r", "abc123",
-         first_prompt + "******\a\n" + second_prompt + "******\n"},
-        {"other keys are refused, a blank is a character", "\x1b" "1\t2\x04" "3\x01" "4 5~\r" "1234 5\r", "1234 5",
-         first_prompt + "\a*\a*\a*\a***\a\n" + second_prompt + "******\n"},
-        {"an arrow key is refused whole", std::string("\xe0" "H" "a1b2c3\r" "a1b2c3\r"), "a1b2c3",
-         first_prompt + "\a******\n" + second_prompt + "******\n"},
-        {"a Chinese character is refused whole, its ASCII trail byte too", std::string("\x81" "@" "a1b2c3\r" "a1b2c3\r"),
-         "a1b2c3", first_prompt + "\a******\n" + second_prompt + "******\n"},
-        {"a lead byte before Enter leaves the Enter", std::string("a1b2c3\xb0\r" "a1b2c3\r"), "a1b2c3",
-         first_prompt + "******\a\n" + second_prompt + "******\n"},
+        // Through a pipe nobody hears the bell: a key the keyboard would refuse refuses the whole line,
+        // the next line is the next try.
+        {"a seventh key refuses the line", "abc123X\r" "abc123\r" "abc123\r", "abc123",
+         first_prompt + "******\a\n" + too_long + first_prompt + "******\n" + second_prompt + "******\n"},
+        {"a seventh key refuses the second line too", "abc123\r" "abc123X\r" "abc123\r" "abc123\r", "abc123",
+         first_prompt + "******\n" + second_prompt + "******\a\n" + too_long + first_prompt + "******\n" +
+             second_prompt + "******\n"},
+        {"other keys refuse the line, a blank is a character", "\x1b" "1\t2\x04" "3\x01" "4 5~\r" "1234 5\r" "1234 5\r",
+         "1234 5", first_prompt + "\a*\a*\a*\a***\a\n" + bad_key + first_prompt + "******\n" + second_prompt + "******\n"},
+        {"an arrow key refuses the line", std::string("\xe0" "H" "a1b2c3\r" "a1b2c3\r" "a1b2c3\r"), "a1b2c3",
+         first_prompt + "\a******\n" + bad_key + first_prompt + "******\n" + second_prompt + "******\n"},
+        {"a Chinese character refuses the line, its ASCII trail byte with it",
+         std::string("\x81" "@" "a1b2c3\r" "a1b2c3\r" "a1b2c3\r"), "a1b2c3",
+         first_prompt + "\a******\n" + bad_key + first_prompt + "******\n" + second_prompt + "******\n"},
+        {"a lead byte before Enter leaves the Enter", std::string("a1b2c3\xb0\r" "a1b2c3\r" "a1b2c3\r"), "a1b2c3",
+         first_prompt + "******\a\n" + bad_key + first_prompt + "******\n" + second_prompt + "******\n"},
         {"a mismatch, then the same twice", "111111\r222222\r" "333333\r333333\r", "333333",
          first_prompt + "******\n" + second_prompt + "******\n两次输入的密码不一致，请重新输入。\n" + first_prompt +
              "******\n" + second_prompt + "******\n"},
@@ -115,6 +123,10 @@ TEST(PasswordProgram, RefusesAndWritesNothing) {
         {"three mismatches", "654321\r654322\r" "654321\r654322\r" "654321\r65432\r",
          first_prompt + "******\n" + second_prompt + "*****\n两次输入的密码不一致，密码未修改。\n"},
         {"input ends after a short try", "12345\r", "请重新输入。\n" + first_prompt + "\n输入已结束，密码未修改。\n"},
+        {"three lines of eight keys", "abcdefgh\r" "abcdefgh\r" "abcdefgh\r",
+         first_prompt + "******\a\a\n密码必须是六位，密码未修改。\n"},
+        {"a broken character in each line", "\xE4" "abcdef\r" "\xE4" "abcdef\r" "\xE4" "abcdef\r",
+         first_prompt + "\a*****\n密码只能由字母、数字和符号组成，密码未修改。\n"},
         {"input ends in the first", "654", first_prompt + "***\n输入已结束，密码未修改。\n"},
         {"input ends in the second", "654321\r654321", second_prompt + "******\n输入已结束，密码未修改。\n"},
         {"input ends after Backspace", "654321\x7f", "*****" + rub_out + "\n输入已结束，密码未修改。\n"},
@@ -140,6 +152,21 @@ TEST(PasswordProgram, RefusesAndWritesNothing) {
             }
         }
     }
+}
+
+// In a UTF-8 locale a byte that begins a character no byte continues is no key to take: never a '?'.
+TEST(PasswordProgram, ABrokenUtf8CharacterIsRefusedNotStoredAsAQuestionMark) {
+    scratch_folder folder;
+    const std::string line = "\xE4" "abcdef\r";
+    program_run run = run_program(passwd, line + line + line, folder.path(), {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("\a******\n"), std::string::npos) << run.output;
+    EXPECT_FALSE(file_exists(folder.file(setting_file)));
+    // A character GBK has no form for is refused the same way.
+    program_run emoji = run_program(passwd, "\xF0\x9F\x98\x80" "abcde\r" "abcde\r" "abcde\r", folder.path(), {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(emoji.status, 1);
+    EXPECT_NE(emoji.output.find("\a*****\n"), std::string::npos) << emoji.output;
+    EXPECT_FALSE(file_exists(folder.file(setting_file)));
 }
 
 // The refusal vandrel gives before its welcome, from the stream such lines go to.

@@ -413,6 +413,8 @@ void discard_input() {
 
 bool input_ended() { return ended; }
 
+bool keys_from_keyboard() { return platform::input_is_terminal(); }
+
 // --- standard error -------------------------------------------------------------------------------------------
 
 void err_puts(std::string_view text) {

@@ -114,6 +114,10 @@ void discard_input();
 // still be read, and every read past it reports the end at once.
 bool input_ended();
 
+// True when the keys come from a keyboard, where a key refused with the bell is heard and not taken; false
+// for a pipe or a file, where nobody hears the bell.
+bool keys_from_keyboard();
+
 // --- standard error ---------------------------------------------------------------------------------------
 // One line of a tool's message on standard error, converted for the terminal as all text out is. What is
 // pending for standard output goes out first.

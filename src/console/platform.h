@@ -12,6 +12,13 @@ namespace platform {
 // What the command interpreter's "pause" shows before it waits.
 inline constexpr std::string_view pause_prompt = "请按任意键继续. . .";
 
+// The line on standard error when the screen (standard output) cannot be written: start, reason, end.
+inline constexpr std::string_view screen_lost_start = "无法写入屏幕（标准输出）：";
+inline constexpr const char* screen_full_reason = "磁盘空间不足";
+inline constexpr const char* screen_closed_reason = "读取的一方已关闭";
+inline constexpr const char* screen_failed_reason = "输入输出错误";
+inline constexpr std::string_view screen_lost_end = "，程序结束。";
+
 void start();
 // The locale's character set alone, for a tool that only writes: the terminal's modes, colours and what
 // is typed ahead for the shell are left as they are.
@@ -31,6 +38,9 @@ bool output_failed();
 bool output_is_terminal();
 // The columns of the window standard output shows in, when it is a terminal; 80 when that is not known.
 int output_columns();
+
+// True when keys come from a keyboard (standard input is a terminal, a console), not a pipe or a file.
+bool input_is_terminal();
 
 // GBK bytes to standard error, converted as write_out converts them.
 void write_error(const char* bytes, std::size_t size);

@@ -5,6 +5,7 @@
 #include "editions/prototype.h"
 #include "operations/catalogue_file.h"
 #include "programs/program_help.h"
+#include "programs/standard_streams.h"
 
 #include <span>
 
@@ -38,6 +39,7 @@ constexpr menu_key prototype_keys[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_standard_streams();
     take_no_arguments(argc, argv, brinnet_program);
     console_start();
     // The file is only written, never read; the lock keeps two copies from writing it at once.

@@ -6,6 +6,7 @@
 #include "operations/catalogue_file.h"
 #include "operations/operations.h"
 #include "programs/program_help.h"
+#include "programs/standard_streams.h"
 #include "store/book_table.h"
 
 namespace {
@@ -33,6 +34,7 @@ constexpr menu_key ostrel_keys[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_standard_streams();
     take_no_arguments(argc, argv, ostrel_program);
     console_start();
     lock_data_file_or_exit(data_file_path(), data_file_path());

@@ -5,6 +5,7 @@
 #include "console/screens.h"
 #include "operations/operations.h"
 #include "programs/program_help.h"
+#include "programs/standard_streams.h"
 #include "store/book_table.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr menu_key pellory_keys[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_standard_streams();
     take_no_arguments(argc, argv, pellory_program);
     console_start();
     welcome({.closing_pause = false});

@@ -7,7 +7,9 @@
 #include "store/book_table.h"
 #include "store/csv_file.h"
 #include "store/whole_file.h"
+#include "programs/standard_streams.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -199,6 +201,28 @@ void lock_or_finish() {
     finish(status_refused);
 }
 
+// A signal that ends the tool amid a save takes the save's temporary file with it, then ends it as it would
+// have; a signal the tool was started with ignored stays ignored.
+void end_without_leftover(int signal_number) {
+    remove_save_in_progress();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void leave_no_save_behind_on_signals() {
+    static constexpr int ending_signals[] = {
+        SIGINT, SIGTERM,
+#ifdef SIGHUP
+        SIGHUP,
+#endif
+#ifdef SIGQUIT
+        SIGQUIT,
+#endif
+    };
+    for (int signal_number : ending_signals)
+        if (std::signal(signal_number, end_without_leftover) == SIG_IGN) std::signal(signal_number, SIG_IGN);
+}
+
 // --- export ---------------------------------------------------------------------------------------------------
 
 [[noreturn]] void export_books(const options& chosen) {
@@ -208,6 +232,7 @@ void lock_or_finish() {
         err_printf("vandrel-csv：找不到数据文件 %s；没有导出任何图书。", shown(data_file_path(), shown_data_file));
         finish(status_refused);
     }
+    leave_no_save_behind_on_signals();
     load_or_finish();
     csv_text text = export_csv(chosen.encoding, chosen.byte_order_mark);
     if (text.replaced_texts > 0)
@@ -327,8 +352,13 @@ csv_encoding encoding_or_finish(const options& chosen, std::span<const unsigned 
         finish(status_usage);
     }
     if (read.error == file_error::too_large) {
-        err_printf("%s：文件有%llu字节，超过%llu字节，不会是一份能导入的图书清单；没有导入任何图书。", file,
-                static_cast<unsigned long long>(read.file_size), static_cast<unsigned long long>(sizeof import_text));
+        // A pipe is not read to its end: its size is not known.
+        constexpr unsigned long long mebibytes = sizeof import_text / (1024 * 1024);
+        if (read.file_size > sizeof import_text)
+            err_printf("%s：文件有%llu字节，超过%llu MiB，不会是一份能导入的图书清单；没有导入任何图书。", file,
+                       static_cast<unsigned long long>(read.file_size), mebibytes);
+        else
+            err_printf("%s：文件超过%llu MiB，不会是一份能导入的图书清单；没有导入任何图书。", file, mebibytes);
         finish(status_refused);
     }
     if (read.error != file_error::none) {
@@ -348,6 +378,13 @@ csv_encoding encoding_or_finish(const options& chosen, std::span<const unsigned 
         finish(status_refused);
     }
 
+    // No book to take: nothing is written, not even an empty catalogue where there was none.
+    if (check.rows == 0) {
+        out_printf("%s中没有图书；没有导入任何图书，目录没有改变。\n", file);
+        finish(status_done);
+    }
+
+    leave_no_save_behind_on_signals();
     lock_or_finish();
     load_or_finish();
     if (!chosen.replace && !chosen.allow_duplicates && !doubles_allowed(file)) finish(status_refused);
@@ -399,6 +436,7 @@ char find_text[4096];
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_standard_streams();
     // A command run from the shell, which starts only the console's messages: its typed-ahead keys stay the
     // shell's.
     options chosen = read_command_line(argc, argv);

@@ -7,6 +7,7 @@
 #include "operations/catalogue_file.h"
 #include "operations/operations.h"
 #include "programs/program_help.h"
+#include "programs/standard_streams.h"
 #include "store/book_table.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr menu_key vandrel_keys[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_standard_streams();
     take_no_arguments(argc, argv, vandrel_program);
     console_start();
     // Everything that can stop the program is said before the welcome: the catalogue open elsewhere, a data

@@ -2,6 +2,7 @@
 #include "console/console.h"
 #include "login/password_keys.h"
 #include "login/password_setting.h"
+#include "programs/standard_streams.h"
 #include "programs/tool_options.h"
 #include "store/whole_file.h"
 #include "text/gbk.h"
@@ -40,11 +41,17 @@ char second[password_length + 1];
     console_exit(1);
 }
 
+// What an entry came to. At a keyboard a refused key is heard (the bell) and left out; from a pipe or a
+// file nobody hears it, so it refuses the whole line, as a line that is not six keys is refused.
+enum class entry_result { typed, past_six_keys, refused_key };
+
 // One entry after its prompt: printable ASCII characters, at most six, each shown as '*'; Backspace takes
 // the last one back, Enter ends the entry; any other key is refused with the bell.
-void ask(const char* prompt, char (&keys)[password_length + 1]) {
+entry_result ask(const char* prompt, char (&keys)[password_length + 1]) {
     out_text(prompt);
     int typed = 0;
+    bool past_six = false;
+    bool other_refused = false;
     for (;;) {
         int key = get_key();
         if (key == end_of_input) {
@@ -61,6 +68,7 @@ void ask(const char* prompt, char (&keys)[password_length + 1]) {
         if (key == 0 || is_gbk_lead(key)) {
             // An arrow or function key (0 or 224 first), or a Chinese character: its second code goes with
             // it, so that a trail byte in the ASCII range never counts as a password character.
+            other_refused = true;
             int code = get_key();
             if (code == end_of_input) continue;  // the end is taken at the next read
             if (code == '\r' || code == '\n') {  // a byte that was no character, then Enter
@@ -71,12 +79,22 @@ void ask(const char* prompt, char (&keys)[password_length + 1]) {
             keys[typed++] = static_cast<char>(key);
             out_putchar('*');
             continue;
+        } else if (key >= ' ' && key <= '~') {
+            past_six = true;
+        } else {
+            other_refused = true;
         }
         out_putchar(bell);
     }
     keys[typed] = '\0';
     out_putchar('\n');
+    if (keys_from_keyboard()) return entry_result::typed;
+    if (other_refused) return entry_result::refused_key;
+    return past_six ? entry_result::past_six_keys : entry_result::typed;
 }
+
+// A line from a pipe or a file that holds a key the keyboard would refuse.
+constexpr const char refused_key_reason[] = "密码只能由字母、数字和符号组成，";
 
 // What a try that failed says: why, and whether there is another try.
 void refuse_try(const char* reason, int try_number) {
@@ -94,6 +112,7 @@ void hold_the_setting() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_standard_streams();
     // Nothing but --help and --version is taken, so a stray word cannot be mistaken for a password.
     take_no_arguments(argc, argv, passwd_tool);
     console_start();
@@ -107,12 +126,24 @@ int main(int argc, char** argv) {
     // A folder the setting cannot be written to is told before the password is asked for, not after.
     if (check_replaceable(password_file_name) != file_error::none) refuse_start("无法写入密码设置文件，密码未修改。");
     for (int try_number = 1; try_number <= tries; ++try_number) {
-        ask("请输入新的六位密码：", first);
-        if (std::strlen(first) != static_cast<std::size_t>(password_length)) {
+        entry_result entered = ask("请输入新的六位密码：", first);
+        if (entered == entry_result::refused_key) {
+            refuse_try(refused_key_reason, try_number);
+            continue;
+        }
+        if (entered == entry_result::past_six_keys || std::strlen(first) != static_cast<std::size_t>(password_length)) {
             refuse_try("密码必须是六位，", try_number);
             continue;
         }
-        ask("请再输入一次新密码：", second);
+        entered = ask("请再输入一次新密码：", second);
+        if (entered == entry_result::refused_key) {
+            refuse_try(refused_key_reason, try_number);
+            continue;
+        }
+        if (entered == entry_result::past_six_keys) {
+            refuse_try("密码必须是六位，", try_number);
+            continue;
+        }
         if (std::strcmp(first, second) != 0) {
             refuse_try("两次输入的密码不一致，", try_number);
             continue;

@@ -24,7 +24,9 @@ enum class file_error {
 struct whole_file_read {
     file_error error = file_error::none;
     std::size_t size = 0;            // the bytes placed in the buffer
-    std::uint64_t file_size = 0;     // the file's whole length; past the buffer when error is too_large
+    // The file's whole length. When error is too_large: past the buffer where the length is known (a regular
+    // file), 0 where it is not (a pipe, a FIFO, a device: not read to its end).
+    std::uint64_t file_size = 0;
     bool others_may_write = false;   // writable by its group or by everyone
     bool foreign_owner = false;      // owned by neither the user running the program nor the administrator
 };
@@ -45,6 +47,10 @@ whole_file_read read_whole_input(const char* path, std::span<unsigned char> buff
 // file removed; no other file is touched.
 // owner_only: the new file is readable and writable by its owner alone.
 file_error replace_whole_file(const char* path, std::span<const unsigned char> bytes, bool owner_only = false);
+
+// For a signal handler about to end the program: removes the temporary file of the save being written
+// now, if any, so that a save cut short by a signal leaves nothing behind. Safe in a signal handler.
+void remove_save_in_progress();
 
 // Whether replace_whole_file may write there, as far as can be told before: the file (if any) and the folder
 // its temporary file goes to may be written by the user. For a tool that asks for something before it saves.
@@ -75,8 +81,9 @@ void remove_leftover_saves(const char* path);
 
 // Writes `bytes` whole where a shell's "> FILE" would put them, judging a symbolic link's target: into a
 // FIFO or a character device as it stands (no temporary file, no rename); a regular file, or none yet, is
-// replaced by replace_whole_file once the leftovers of killed saves of it are removed; anything else (a
-// folder, a block device, a socket) is not_regular and is left alone.
+// replaced by replace_whole_file once the leftovers of killed saves of it are removed (a link to nothing
+// yet makes its target, as the shell does); anything else (a folder, a block device, a socket) is
+// not_regular and is left alone.
 struct whole_output {
     file_error error = file_error::none;
     bool standard_output = false;  // the FIFO or device written is this process's standard output itself

@@ -74,6 +74,10 @@ private:
     int fd_;
 };
 
+// The name of the temporary file a save is writing now, for a signal handler that ends the program amid
+// the save (remove_save_in_progress); null between saves.
+char* volatile save_in_progress = nullptr;
+
 // A save's own temporary file: removed on every way out unless it was renamed into place.
 class temporary_file {
 public:
@@ -104,12 +108,14 @@ public:
     }
     bool created() {
         created_ = file_.get() >= 0;
+        if (created_) save_in_progress = name_;
         return created_;
     }
     int fd() const { return file_.get(); }
     bool close() { return file_.close(); }
     bool rename_to(const char* path) {
         if (::rename(name_, path) != 0) return false;
+        save_in_progress = nullptr;
         created_ = false;
         return true;
     }
@@ -119,6 +125,7 @@ private:
         int code = errno;  // the failure's own reason outlives the cleanup
         file_.close();
         ::unlink(name_);
+        save_in_progress = nullptr;
         errno = code;
     }
     char* name_;
@@ -240,7 +247,7 @@ whole_file_read read_to_end(int fd, std::span<unsigned char> buffer) {
         if (got == 0) break;
         if (full) {
             result.error = file_error::too_large;
-            result.file_size = filled + 1;
+            result.file_size = 0;  // not read to its end: its length is not known
             return result;
         }
         filled += static_cast<std::size_t>(got);
@@ -306,21 +313,36 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     temporary_file temporary(name);
     if (!temporary.created()) return error_from_errno(errno);
 
-    // The new file is the old one's in all but content: its owner where the system lets us set it, its mode
-    // with the setuid, setgid and sticky bits. The mode comes after the owner, whose change clears the
-    // setuid and setgid bits; a setgid bit for a group the user is not in is cleared by the system.
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-        ::fchown(temporary.fd(), old.st_uid, old.st_gid) != 0) {
-        // Refused (only the administrator may give a file away): the new file stays the user's own.
+    // Readable and writable by the user alone (mkstemp's mode) until the content is whole.
+    if (!write_all(temporary.fd(), bytes.data(), bytes.size())) return error_from_errno(errno);
+
+    // The new file is the old one's in all but content: its owner and group where the system lets us set
+    // them (a setgid folder gives a new file the folder's group), then its mode with the setuid, setgid and
+    // sticky bits. Both come after the content, since a write by a user without the right to set them
+    // clears the setuid and setgid bits, and the mode after the owner, whose change clears them too; a
+    // setgid bit for a group the user is not in is cleared by the system.
+    struct stat made;
+    if (exists && ::fstat(temporary.fd(), &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(temporary.fd(), old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid &&
+        ::fchown(temporary.fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Refused (only the administrator may give a file away, or a group the user is not in): the new
+        // file stays the user's own, in the group the system gave it.
     }
     mode_t mode = owner_only ? 0600 : exists ? (old.st_mode & 07777) : new_file_mode();
     if (::fchmod(temporary.fd(), mode) != 0) return error_from_errno(errno);
 
-    if (!write_all(temporary.fd(), bytes.data(), bytes.size()) || ::fsync(temporary.fd()) != 0 || !temporary.close())
-        return error_from_errno(errno);
+    if (::fsync(temporary.fd()) != 0 || !temporary.close()) return error_from_errno(errno);
     if (!temporary.rename_to(target)) return error_from_errno(errno);
     sync_folder_of(target);
     return file_error::none;
+}
+
+void remove_save_in_progress() {
+    char* name = save_in_progress;
+    if (name == nullptr) return;
+    int code = errno;
+    ::unlink(name);
+    errno = code;
 }
 
 file_error check_replaceable(const char* path) {
@@ -419,9 +441,44 @@ whole_file_read read_whole_input(const char* path, std::span<unsigned char> buff
     return read_to_end(input.get(), buffer);
 }
 
+namespace {
+
+// Where a chain of symbolic links ends, whether or not a file stands there yet: the name a shell's
+// "> FILE" creates. The path itself when it is no link; false for a loop or a name too long.
+bool end_of_links(const char* path, char (&end)[path_capacity]) {
+    if (!copy_text(end, sizeof end, path)) return false;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link;
+        if (::lstat(end, &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+        char target[path_capacity];
+        ssize_t length = ::readlink(end, target, sizeof target - 1);
+        if (length < 0) return false;
+        target[length] = '\0';
+        if (target[0] == '/') {
+            if (!copy_text(end, sizeof end, target)) return false;
+            continue;
+        }
+        char folder[path_capacity];
+        split_folder(end, folder);  // a relative target is read from the link's own folder
+        char joined[path_capacity];
+        if (!copy_text(joined, sizeof joined, folder, "/") || !copy_text(end, sizeof end, joined, target)) return false;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+}  // namespace
+
 whole_output write_whole_output(const char* path, std::span<const unsigned char> bytes) {
     keep_write_signals_from_ending();
     struct stat status;
+    if (::stat(path, &status) != 0 && errno == ENOENT) {
+        // Nothing there yet, or a link to nothing yet: the file is made where the links end.
+        char end[path_capacity];
+        if (!end_of_links(path, end)) return {errno == ELOOP ? file_error::not_regular : file_error::other};
+        remove_leftover_saves(end);
+        return {replace_whole_file(end, bytes)};
+    }
     if (::stat(path, &status) != 0 || S_ISREG(status.st_mode)) {
         remove_leftover_saves(path);
         return {replace_whole_file(path, bytes)};

@@ -273,7 +273,7 @@ whole_file_read read_to_end(HANDLE input, std::span<unsigned char> buffer) {
         if (got == 0) break;
         if (full) {
             result.error = file_error::too_large;
-            result.file_size = filled + 1;
+            result.file_size = 0;  // not read to its end: its length is not known
             return result;
         }
         filled += got;
@@ -353,6 +353,10 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     if (!temporary.move_to(target)) return error_from_code(GetLastError());
     return file_error::none;
 }
+
+// A console's Ctrl-C ends a program on a thread of its own, while the save's handle still holds the file:
+// what a killed save leaves, the next save of that file removes.
+void remove_save_in_progress() {}
 
 file_lock lock_whole_file(const char* path) {
     wchar_t lock_name[path_capacity];

@@ -212,6 +212,12 @@ bool program_in_progress::wait_for(std::string_view text, int times, int timeout
     return true;
 }
 
+void program_in_progress::close_output() {
+    if (output_fd_ < 0) return;
+    close(output_fd_);
+    output_fd_ = -1;
+}
+
 int program_in_progress::end_by(int signal_number) {
     if (pid_ > 0) kill(pid_, signal_number);
     return finish();

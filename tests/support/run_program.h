@@ -67,6 +67,8 @@ public:
     int finish();
     // Sends the signal, then as finish: the exit status (128 + the signal when it ended the program).
     int end_by(int signal_number);
+    // Stops reading what the program writes, as a reader that has gone: its next write fails (EPIPE).
+    void close_output();
     const std::string& output() const { return output_; }
 
 private:

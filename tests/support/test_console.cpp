@@ -101,6 +101,8 @@ bool write_console_text(const char*, std::size_t, bool) { return false; }
 
 int output_columns() { return 80; }
 
+bool input_is_terminal() { return false; }  // the script's keys come as a pipe's would
+
 void write_error(const char* bytes, std::size_t size) { error_text.append(bytes, size); }
 
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {

@@ -119,6 +119,12 @@ struct terminal_state {
 
     bool at_line_start = true;          // the text out so far ends with a line end, or the screen was cleared
     void (*last_words)() = nullptr;     // what the program says and does before a signal ends it
+
+    // Why standard output could not be written (an errno), 0 while it can: from then on nothing more goes
+    // there, and the program ends at its next wait, its last words said on standard error.
+    int screen_lost = 0;
+    bool last_words_to_errors = false;  // the last words after a lost screen go to standard error
+    bool lost_screen_told = false;      // a caller said on standard error that its output failed
 };
 
 signal_shared shared;
@@ -126,24 +132,33 @@ terminal_state state;
 
 // --- output: one write for what goes out together ---------------------------------------------------------------
 
-bool output_refused;  // a write to standard output failed
-
-void write_to(int fd, const char* data, std::size_t size) {
+// False, with errno, when the output fails: a closed or failing output shows nothing more.
+bool write_to(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            if (fd == STDOUT_FILENO) output_refused = true;
-            return;  // a closed or failing output: nothing more can be shown
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {  // a terminal another program made non-blocking
+                pollfd room{fd, POLLOUT, 0};
+                if (::poll(&room, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+            return false;
         }
         data += written;
         size -= static_cast<std::size_t>(written);
     }
+    return true;
 }
 
-void write_all(const char* data, std::size_t size) { write_to(STDOUT_FILENO, data, size); }
+// The screen: once a write to it fails (EIO, ENOSPC, EPIPE, ...), nothing more is sent.
+void write_all(const char* data, std::size_t size) {
+    if (state.screen_lost != 0) return;
+    if (!write_to(STDOUT_FILENO, data, size)) state.screen_lost = errno != 0 ? errno : EIO;
+}
 
 void write_converted_error(const char* bytes, std::size_t size) { write_to(STDERR_FILENO, bytes, size); }
+
+void write_error_text(const char* bytes, std::size_t size);
 
 void await_foreground();
 
@@ -262,7 +277,7 @@ void end_by(int signal_number) {
     std::raise(signal_number);
 }
 
-// Ctrl-C, SIGTERM, SIGHUP (and SIGQUIT, SIGPIPE, which always end the program here).
+// Ctrl-C, SIGTERM, SIGHUP (and SIGQUIT, which always ends the program here).
 void on_ending_signal(int signal_number) {
     bool deferrable = signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP;
     if (!deferrable || !shared.ending_deferred) {
@@ -333,10 +348,14 @@ void install(int signal_number, void (*handler)(int), int flags) {
     sigaction(signal_number, &action, nullptr);
 }
 
+// How often a program waiting in the background looks whether the terminal is its own again.
+constexpr long background_look_ms = 100;
+
 // Where the program next needs the terminal, and another process group has it (continued in the
-// background): it waits, touching nothing, for the fg that gives it back and continues it, or for a signal
-// that ends it. Back in the foreground its modes are set again if the continue could not, and the screen
-// is drawn again.
+// background): it waits, touching nothing, for the fg that gives it back, or for a signal that ends it.
+// A shell's fg of a job that runs already (after bg, or a kill -CONT) only hands it the terminal and sends
+// no continue, so the wait looks at the terminal's foreground now and then as well. Back in the
+// foreground its modes are set again if the continue could not, and the screen is drawn again.
 void await_foreground() {
     if (shared.terminal_fd < 0) return;
     sigset_t held;
@@ -346,7 +365,9 @@ void await_foreground() {
     sigprocmask(SIG_BLOCK, &held, &before);
     while (!in_foreground() && shared.ending_signal == 0) {
         hand_back_from_background();
-        sigsuspend(&before);  // the signals held above wake it, none slipping in between
+        // The signals held above wake it, none slipping in between; the time out is the next look.
+        const timespec look{0, background_look_ms * 1000000L};
+        ::ppoll(nullptr, 0, &look, &before);
     }
     if (in_foreground() && shared.ending_signal == 0 && reapply_terminal() && shared.whole_terminal)
         shared.redraw_requested = redraw_after_stop;
@@ -485,6 +506,42 @@ void serve_ending() {
     end_by(signal_number);
 }
 
+// A screen that cannot be written ends the program from its own flow, at its next wait: why on standard
+// error, then its last words (the save of what the data file lacks), said there too, then status 1 (or
+// the status it was ending with).
+[[noreturn]] void end_for_lost_screen(int status) {
+    const char* reason = state.screen_lost == ENOSPC ? platform::screen_full_reason
+                         : state.screen_lost == EPIPE ? platform::screen_closed_reason
+                                                      : platform::screen_failed_reason;
+    char line[256];
+    int length = std::snprintf(line, sizeof line, "%.*s%s%.*s\n", static_cast<int>(platform::screen_lost_start.size()),
+                               platform::screen_lost_start.data(), reason,
+                               static_cast<int>(platform::screen_lost_end.size()), platform::screen_lost_end.data());
+    if (length > 0) write_error_text(line, static_cast<std::size_t>(length) < sizeof line ? static_cast<std::size_t>(length) : sizeof line - 1);
+    if (state.last_words != nullptr) {
+        state.last_words_to_errors = true;
+        void (*last_words)() = state.last_words;
+        state.last_words = nullptr;  // said once, whatever happens while they are said
+        last_words();
+    }
+    restore_terminal(TCSAFLUSH);
+    shared.colour_length = 0;
+    shared.run_mode_on = 0;
+    shared.quiet_mode_on = 0;
+    std::exit(status != 0 ? status : 1);
+}
+
+void serve_lost_screen() {
+    if (state.screen_lost == 0 || state.last_words_to_errors || state.lost_screen_told) return;
+    // A closed window fails the terminal's writes just before its SIGHUP comes: the signal's end goes first.
+    if (state.screen_lost == EIO && shared.output_is_terminal) {
+        pollfd wake{shared.wake_read, POLLIN, 0};
+        ::poll(&wake, shared.wake_read >= 0 ? 1 : 0, 200);
+        serve_ending();
+    }
+    end_for_lost_screen(0);
+}
+
 void serve_redraw() {
     if (!shared.redraw_requested) return;
     bool after_stop = shared.redraw_requested == redraw_after_stop;
@@ -509,6 +566,7 @@ int read_input_byte(int within_ms) {
     for (;;) {
         if (state.input_is_terminal) await_foreground();
         serve_ending();
+        serve_lost_screen();
         serve_redraw();
         pollfd wait[2] = {{STDIN_FILENO, POLLIN, 0}, {shared.wake_read, POLLIN, 0}};
         // A shell that takes the terminal back just after a continue tells the program nothing: while its
@@ -536,11 +594,18 @@ void queue(const unsigned char* codes, int size) {
     for (int k = 0; k < size && k < static_cast<int>(sizeof state.queued_keys); ++k) state.queued_keys[state.queued_count++] = codes[k];
 }
 
-// The rest of a UTF-8 character typed as one key, converted to GBK codes.
+// The rest of a UTF-8 character typed as one key, converted to GBK codes. A broken character, or one GBK
+// has no form for, converts to '?' codes (no trail byte of GBK is '?'): it comes instead as a key no
+// program takes, a function key's first code with no scan code, never as a '?' typed.
 void queue_character(unsigned char lead) {
     char gbk[4];
     std::size_t size = read_utf8_key(lead, [] { return read_input_byte(-1); }, [](int next) { state.held_byte = next; }, gbk);
-    queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(size));
+    if (std::memchr(gbk, '?', size) != nullptr) {
+        const unsigned char no_key[2] = {console_key::function, 0};
+        queue(no_key, 2);
+    } else {
+        queue(reinterpret_cast<unsigned char*>(gbk), static_cast<int>(size));
+    }
     wipe_bytes(gbk, sizeof gbk);
 }
 
@@ -552,6 +617,12 @@ int queue_escape() {
     queue(codes, size);
     wipe_bytes(codes, sizeof codes);  // an arrow key may be a password key too
     return size;
+}
+
+// GBK bytes to standard error, converted as the screen's are.
+void write_error_text(const char* bytes, std::size_t size) {
+    if (state.utf8_errors) gbk_to_utf8(bytes, size, write_converted_error);
+    else write_to(STDERR_FILENO, bytes, size);
 }
 
 }  // namespace
@@ -620,7 +691,8 @@ void start() {
     install(SIGTERM, on_ending_signal, 0);
     install(SIGHUP, on_ending_signal, 0);
     install(SIGQUIT, on_ending_signal, 0);
-    install(SIGPIPE, on_ending_signal, 0);
+    // A screen whose reader is gone is a write that fails (EPIPE), told and ended as any lost screen.
+    std::signal(SIGPIPE, SIG_IGN);
     // No restart: a wait that these interrupt serves the redraw at once.
     install_stop_handler();
     install(SIGCONT, on_continue_signal, 0);
@@ -657,6 +729,10 @@ void start() {
 }
 
 void write_out(const char* bytes, std::size_t size) {
+    if (state.screen_lost != 0) {
+        if (state.last_words_to_errors) write_error(bytes, size);
+        return;
+    }
     if (size > 0) state.at_line_start = bytes[size - 1] == '\n';
     screen_record::add_text(std::string_view(bytes, size));
     add_gbk_text(std::string_view(bytes, size));
@@ -665,7 +741,12 @@ void write_out(const char* bytes, std::size_t size) {
 
 bool output_is_terminal() { return shared.output_is_terminal; }
 
-bool output_failed() { return output_refused; }
+// The caller that asks says why itself: the program's own line on a lost screen is not said as well.
+bool output_failed() {
+    if (state.screen_lost == 0) return false;
+    state.lost_screen_told = true;
+    return true;
+}
 
 // A terminal takes bytes: a file's text goes to it as it is.
 bool write_console_text(const char*, std::size_t, bool) { return false; }
@@ -676,10 +757,11 @@ int output_columns() {
     return 80;
 }
 
+bool input_is_terminal() { return state.input_is_terminal; }
+
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it
-    if (state.utf8_errors) gbk_to_utf8(bytes, size, write_converted_error);
-    else write_to(STDERR_FILENO, bytes, size);
+    write_error_text(bytes, size);
 }
 
 std::size_t text_to_gbk(const char* text, std::size_t size, char* out) {
@@ -773,6 +855,7 @@ void wait_for_key() {
 
 void sleep_ms(int milliseconds) {
     send_outgoing();
+    serve_lost_screen();
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     // A deferred signal cuts the sleep short (one that comes just before it, at its end, or at the next read).
     serve_ending();
@@ -795,6 +878,7 @@ void set_last_words(void (*last_words)()) {
 
 void end_process(int status, bool) {
     send_outgoing();
+    if (state.screen_lost != 0 && !state.last_words_to_errors && !state.lost_screen_told) end_for_lost_screen(status);
     // Keys typed for the program stay with it: none of them reaches the shell after it.
     restore_terminal(TCSAFLUSH);
     shared.colour_length = 0;

@@ -903,6 +903,8 @@ int output_columns() {
     return screen.srWindow.Right - screen.srWindow.Left + 1;
 }
 
+bool input_is_terminal() { return input_is_console; }
+
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
 void write_error(const char* bytes, std::size_t size) {
     HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
