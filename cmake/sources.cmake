@@ -15,7 +15,8 @@ set(book_table_sources src/store/book_table.cpp)
 set(csv_store_sources src/store/csv_rows.cpp src/store/csv_file.cpp)
 
 # The console: its platform-independent half, then each platform's terminal behind console/platform.h.
-set(console_sources src/console/console.cpp src/console/menu.cpp src/console/screens.cpp)
+set(console_sources src/console/console.cpp src/console/menu.cpp src/console/screens.cpp
+  src/console/decimal_text.cpp)
 # What a typed line may hold, by the field it is for, and what Tab completes it to: the same rules at both
 # platforms' line editors.
 set(line_rules_sources src/console/terminal/line_rules.cpp src/console/terminal/completion.cpp)
@@ -27,8 +28,10 @@ set(terminal_parts_posix_sources
   src/console/terminal/typed_keys_posix.cpp
   ${line_rules_sources})
 set(terminal_posix_sources ${terminal_parts_posix_sources}
-  src/console/terminal/terminal_posix.cpp
-  src/console/terminal/line_editor_posix.cpp)
+  src/console/terminal/terminal_posix.cpp)
+# The line editor at a terminal (libedit) for the programs; the tools, which read no typed line, link none.
+set(line_editor_posix_sources src/console/terminal/line_editor_posix.cpp)
+set(line_editor_none_posix_sources src/console/terminal/line_editor_none_posix.cpp)
 set(terminal_windows_sources src/console/terminal/terminal_windows.cpp ${line_rules_sources})
 
 # The password gate and its setting, over each platform's password hashing.

@@ -1,6 +1,7 @@
 // The platform-independent half of the console: output buffering, the line reads and the key reads.
 #include "console/console.h"
 
+#include "console/decimal_text.h"
 #include "console/platform.h"
 #include "text/gbk.h"
 
@@ -168,6 +169,12 @@ void out_puts(std::string_view text) {
 void out_text(std::string_view text) { append(text.data(), text.size()); }
 
 void out_putchar(char c) { append(&c, 1); }
+
+void out_decimal(double value) {
+    char room[decimal_text_room];
+    std::string_view text = decimal_text(value, room);
+    append(text.data(), text.size());
+}
 
 void out_stored_text(std::string_view text) {
     if (!platform::output_is_terminal()) {

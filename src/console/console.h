@@ -42,6 +42,7 @@ void out_text(std::string_view text);   // the text alone
 // elsewhere (a pipe, a file) the bytes go out as they are.
 void out_stored_text(std::string_view text);
 void out_putchar(char c);
+void out_decimal(double value);  // as "%lf" shows it
 void out_repeat(char c, int times);
 void out_flush();
 
