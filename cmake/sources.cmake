@@ -4,7 +4,8 @@
 # Text: the GBK byte rules and the one converter between GBK and the terminal's, a file's or the wide
 # characters' character set, over iconv on POSIX and over the Windows API on Windows.
 set(text_sources src/text/charset.cpp)
-set(text_posix_sources src/text/charset_posix.cpp)
+# On POSIX the conversion between GBK and UTF-8 goes by a table made from iconv's GBK.
+set(text_posix_sources src/text/charset_posix.cpp src/text/gbk_table.cpp src/text/gbk_table_conversion.cpp)
 set(text_windows_sources src/text/charset_windows.cpp)
 
 # The book store: the record, the table (built once per table size), the data file and the whole-file access.
