@@ -32,6 +32,8 @@ set(terminal_posix_sources ${terminal_parts_posix_sources}
   src/console/terminal/terminal_posix.cpp)
 # The line editor at a terminal (libedit) for the programs; the tools, which read no typed line, link none.
 set(line_editor_posix_sources src/console/terminal/line_editor_posix.cpp)
+# libedit, loaded when a line is first edited at a terminal.
+set(libedit_loader_posix_sources src/console/terminal/libedit_loader_posix.cpp)
 set(line_editor_none_posix_sources src/console/terminal/line_editor_none_posix.cpp)
 set(terminal_windows_sources src/console/terminal/terminal_windows.cpp ${line_rules_sources})
 
