@@ -128,6 +128,14 @@ conversion convert_by_table(direction way, converter& exact, const char* in, std
             total.why = stop::out_full;
             return total;
         }
+        // A lead byte that ends the text waits for its trail, as iconv has it (a text cut between two
+        // writes): the table knows that much.
+        unsigned char last = static_cast<unsigned char>(in[total.in_used]);
+        if (way == direction::gbk_to_utf8 && size - total.in_used == 1 && last >= gbk_first_lead &&
+            last < gbk_first_lead + gbk_leads) {
+            total.why = stop::incomplete;
+            return total;
+        }
         iconv_t cd = exact.fresh();
         if (cd == no_converter) {  // no iconv at hand: what the table does not know is no text
             total.why = stop::invalid;
