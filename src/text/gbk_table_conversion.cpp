@@ -1,6 +1,7 @@
 #include "text/gbk_table.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -41,9 +42,14 @@ regular_conversion gbk_to_utf8_regular(const char* in, std::size_t size, char* o
     while (at < size) {
         unsigned char lead = bytes[at];
         if (lead < 0x80) {
-            if (written == room) return {at, written, true};
-            out[written++] = static_cast<char>(lead);
-            ++at;
+            // A run of ASCII (the screens' blanks, tabs and rules) is copied as it is.
+            std::size_t end = size - at < room - written ? size : at + (room - written);
+            std::size_t run = at;
+            while (run < end && bytes[run] < 0x80) ++run;
+            if (run == at) return {at, written, true};
+            std::memcpy(out + written, in + at, run - at);
+            written += run - at;
+            at = run;
             continue;
         }
         char32_t character = 0;
