@@ -5,7 +5,8 @@
 # characters' character set, over iconv on POSIX and over the Windows API on Windows; how a typed text finds
 # the texts it is a part or the initials of, over the table of pinyin initials generated from Unihan.
 set(text_sources src/text/charset.cpp src/text/text_match.cpp src/text/pinyin_initials_table.cpp)
-set(text_posix_sources src/text/charset_posix.cpp)
+# On POSIX the conversion between GBK and UTF-8 goes by a table made from iconv's GBK.
+set(text_posix_sources src/text/charset_posix.cpp src/text/gbk_table.cpp src/text/gbk_table_conversion.cpp)
 set(text_windows_sources src/text/charset_windows.cpp)
 
 # The book store: the record, the table (built once per table size), the data file and the whole-file access.
@@ -18,7 +19,8 @@ set(csv_store_sources src/store/csv_rows.cpp src/store/csv_file.cpp)
 set(csv_operations_sources src/operations/book_lookup.cpp src/operations/import_doubles.cpp)
 
 # The console: its platform-independent half, then each platform's terminal behind console/platform.h.
-set(console_sources src/console/console.cpp src/console/menu.cpp src/console/screens.cpp)
+set(console_sources src/console/console.cpp src/console/menu.cpp src/console/screens.cpp
+  src/console/decimal_text.cpp)
 # What a typed line may hold, by the field it is for, and what Tab completes it to: the same rules at both
 # platforms' line editors.
 set(line_rules_sources src/console/terminal/line_rules.cpp src/console/terminal/completion.cpp)
@@ -30,8 +32,12 @@ set(terminal_parts_posix_sources
   src/console/terminal/typed_keys_posix.cpp
   ${line_rules_sources})
 set(terminal_posix_sources ${terminal_parts_posix_sources}
-  src/console/terminal/terminal_posix.cpp
-  src/console/terminal/line_editor_posix.cpp)
+  src/console/terminal/terminal_posix.cpp)
+# The line editor at a terminal (libedit) for the programs; the tools, which read no typed line, link none.
+set(line_editor_posix_sources src/console/terminal/line_editor_posix.cpp)
+# libedit, loaded when a line is first edited at a terminal.
+set(libedit_loader_posix_sources src/console/terminal/libedit_loader_posix.cpp)
+set(line_editor_none_posix_sources src/console/terminal/line_editor_none_posix.cpp)
 set(terminal_windows_sources src/console/terminal/terminal_windows.cpp ${line_rules_sources})
 
 # The password gate and its setting, over each platform's password hashing.

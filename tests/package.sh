@@ -86,7 +86,8 @@ done
 
 # The README names the shared libraries the tarball's programs need from the system: each one they
 # need, and none they do not.
-needed=$(for file in "$root"/usr/bin/*; do objdump -p "$file" | awk '$1 == "NEEDED" { print $2 }'; done | sort -u)
+# The dynamic loader, which a program with the C++ runtime inside it names too, is the C library's own.
+needed=$(for file in "$root"/usr/bin/*; do objdump -p "$file" | awk '$1 == "NEEDED" && $2 !~ /^ld-linux/ { print $2 }'; done | sort -u)
 installing=$(sed -n '/^## Installing/,/^## /p' "$source/README.md")
 named=$(grep -o 'lib[a-z_+]*\.so\.[0-9]*' <<<"$installing" | sort -u)
 [[ $named == "$needed" ]] || fail "the README's Installing names the libraries [$named], the programs need [$needed]"

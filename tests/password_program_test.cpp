@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,11 +255,26 @@ TEST(PasswordProgram, ASecondOneWhileTheFirstAsksIsRefusedByTheLock) {
     EXPECT_TRUE(opens_with(folder, "654321"));
 }
 
+// The six digits standing alone, as a text holding the password would hold them; within a longer run of
+// digits (the C++ runtime's table "0123456789") they are no password.
+bool holds_password(const std::string& bytes, std::string_view password) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = bytes.find(password); at != std::string::npos; at = bytes.find(password, at + 1)) {
+        bool run_before = at > 0 && digit(bytes[at - 1]);
+        bool run_after = at + password.size() < bytes.size() && digit(bytes[at + password.size()]);
+        if (!run_before && !run_after) return true;
+    }
+    return false;
+}
+
 TEST(PasswordProgram, TheProgramsHoldNoPasswordInClear) {
+    EXPECT_TRUE(holds_password(std::string("\0" "123456\0", 8), "123456"));
+    EXPECT_TRUE(holds_password("pw=123456;", "123456"));
+    EXPECT_FALSE(holds_password("0123456789", "123456"));
     for (const std::string& program : {vandrel, passwd}) {
         std::string bytes = read_file_bytes(program);
         ASSERT_GT(bytes.size(), 1000u);
-        EXPECT_EQ(bytes.find("123456"), std::string::npos) << program;
+        EXPECT_FALSE(holds_password(bytes, "123456")) << program;
     }
 }
 

@@ -1,6 +1,7 @@
 // The platform-independent half of the console: output buffering, the line reads and the key reads.
 #include "console/console.h"
 
+#include "console/decimal_text.h"
 #include "console/platform.h"
 #include "text/gbk.h"
 
@@ -171,6 +172,12 @@ void out_putchar(char c) { append(&c, 1); }
 
 bool out_is_terminal() { return platform::output_is_terminal(); }
 int out_columns() { return platform::output_columns(); }
+
+void out_decimal(double value) {
+    char room[decimal_text_room];
+    std::string_view text = decimal_text(value, room);
+    append(text.data(), text.size());
+}
 
 void out_stored_text(std::string_view text) {
     if (!platform::output_is_terminal()) {

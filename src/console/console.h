@@ -50,6 +50,7 @@ void out_putchar(char c);
 // True when standard output is a terminal; then the columns of its window (80 when that is not known).
 bool out_is_terminal();
 int out_columns();
+void out_decimal(double value);  // as "%lf" shows it
 void out_repeat(char c, int times);
 void out_flush();
 // Writes out what is pending; false when standard output has refused a write since the start (a full

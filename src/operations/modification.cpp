@@ -40,7 +40,9 @@ void show_fields(const book_information& book) {
     out_printf("\t3.分类号:%d\n", book.list_number);
     show_text_line("\t4.出版单位:", field_text(book.Press));
     show_text_line("\t5.出版时间:", field_text(book.time_publish));
-    out_printf("\t6.价格:%lf\n\n", book.price);
+    out_text("\t6.价格:");
+    out_decimal(book.price);
+    out_text("\n\n");
 }
 
 // A new text for one field: the whole token is taken, cut to what the field holds on a character boundary.

@@ -82,5 +82,7 @@ void show_record_block(const Book& book, class_number_format format) {
     out_printf(format == class_number_format::four_digits ? "分类号:%04d\n" : "分类号:%d\n", book.list_number);
     show_text_line("出版单位:", field_text(book.Press));
     show_text_line("出版时间:", field_text(book.time_publish));
-    out_printf("价格:%lf\n\n", book.price);
+    out_text("价格:");
+    out_decimal(book.price);
+    out_text("\n\n");
 }

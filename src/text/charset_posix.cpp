@@ -1,6 +1,8 @@
 // The text conversions over iconv, whose GBK is the one the catalogue holds.
 #include "text/charset.h"
 
+#include "text/gbk_table.h"
+
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -106,6 +108,60 @@ std::size_t bad_utf8_width(const char* at, std::size_t left) {
     return static_cast<std::size_t>(follow) + 1;
 }
 
+enum class direction { gbk_to_utf8, utf8_to_gbk };
+
+// As convert over `exact`, at the speed of the table: the table converts every regular character, and
+// iconv, opened only when a text has one, decides each irregular byte as it always has, given the same
+// input from there on and never more room than a few characters need (so that the table takes over again
+// at once).
+conversion convert_by_table(direction way, converter& exact, const char* in, std::size_t size, char* out,
+                            std::size_t room, bad_width replace) {
+    conversion total{0, 0, stop::finished, 0};
+    for (;;) {
+        regular_conversion regular = way == direction::gbk_to_utf8
+            ? gbk_to_utf8_regular(in + total.in_used, size - total.in_used, out + total.out_used, room - total.out_used)
+            : utf8_to_gbk_regular(in + total.in_used, size - total.in_used, out + total.out_used, room - total.out_used);
+        total.in_used += regular.in_used;
+        total.out_used += regular.out_used;
+        if (total.in_used == size) return total;
+        if (regular.out_full) {
+            total.why = stop::out_full;
+            return total;
+        }
+        // A lead byte that ends the text waits for its trail, as iconv has it (a text cut between two
+        // writes): the table knows that much.
+        unsigned char last = static_cast<unsigned char>(in[total.in_used]);
+        if (way == direction::gbk_to_utf8 && size - total.in_used == 1 && last >= gbk_first_lead &&
+            last < gbk_first_lead + gbk_leads) {
+            total.why = stop::incomplete;
+            return total;
+        }
+        iconv_t cd = exact.fresh();
+        if (cd == no_converter) {  // no iconv at hand: what the table does not know is no text
+            total.why = stop::invalid;
+            if (replace == nullptr) return total;
+            if (total.out_used == room) {
+                total.why = stop::out_full;
+                return total;
+            }
+            total.in_used += replace(in + total.in_used, size - total.in_used);
+            out[total.out_used++] = '?';
+            ++total.replaced;
+            continue;
+        }
+        constexpr std::size_t exact_room = 16;
+        std::size_t room_left = room - total.out_used;
+        std::size_t bounded = room_left < exact_room ? room_left : exact_room;
+        conversion c = convert(cd, in + total.in_used, size - total.in_used, out + total.out_used, bounded, replace);
+        total.in_used += c.in_used;
+        total.out_used += c.out_used;
+        total.replaced += c.replaced;
+        if (c.why == stop::out_full && bounded < room_left) continue;
+        total.why = c.why;
+        return total;
+    }
+}
+
 // The character that the UTF-8 at `at` starts with, or 0 when it starts no valid character.
 char32_t first_character(const char* at, std::size_t left) {
     iconv_t cd = utf8_to_utf32.fresh();
@@ -145,12 +201,8 @@ bool locale_is_gbk() { return codeset_is("GBK") || codeset_is("GB18030"); }
 
 text_conversion gbk_from_utf8(std::string_view utf8, std::span<char> out) {
     text_conversion result;
-    iconv_t cd = utf8_to_gbk_converter.fresh();
-    if (cd == no_converter) {
-        result.fault = charset_fault::invalid_source;
-        return result;
-    }
-    conversion c = convert(cd, utf8.data(), utf8.size(), out.data(), out.size(), nullptr);
+    conversion c = convert_by_table(direction::utf8_to_gbk, utf8_to_gbk_converter, utf8.data(), utf8.size(),
+                                    out.data(), out.size(), nullptr);
     result.size = c.out_used;
     if (c.why == stop::finished) return result;
     if (c.why == stop::out_full) {
@@ -167,16 +219,12 @@ text_conversion gbk_from_utf8(std::string_view utf8, std::span<char> out) {
 
 text_conversion utf8_from_gbk(std::string_view gbk, std::span<char> out, int* replaced) {
     text_conversion result;
-    iconv_t cd = gbk_to_utf8_converter.fresh();
-    if (cd == no_converter) {
-        result.fault = charset_fault::invalid_source;
-        return result;
-    }
     const char* in = gbk.data();
     std::size_t left = gbk.size();
     for (;;) {
-        conversion c = convert(cd, in, left, out.data() + result.size, out.size() - result.size,
-                               replaced != nullptr ? bad_gbk_width : nullptr);
+        conversion c = convert_by_table(direction::gbk_to_utf8, gbk_to_utf8_converter, in, left,
+                                        out.data() + result.size, out.size() - result.size,
+                                        replaced != nullptr ? bad_gbk_width : nullptr);
         result.size += c.out_used;
         in += c.in_used;
         left -= c.in_used;
@@ -200,15 +248,15 @@ text_conversion utf8_from_gbk(std::string_view gbk, std::span<char> out, int* re
 
 // --- the terminal's text, replacing ----------------------------------------------------------------------
 
-bool open_utf8_conversion() { return gbk_to_utf8_converter.open() && utf8_to_gbk_converter.open(); }
+// The table is always at hand; iconv is opened when a text first has a byte the table does not take.
+bool open_utf8_conversion() { return true; }
 
 void gbk_to_utf8(const char* bytes, std::size_t size, void (*sink)(const char*, std::size_t)) {
-    iconv_t cd = gbk_to_utf8_converter.fresh();
-    if (cd == no_converter) return;
     char converted[4096];
     if (carrying && size > 0) {
         char pair[2] = {carried_lead, bytes[0]};
-        conversion c = convert(cd, pair, 2, converted, sizeof converted, bad_gbk_width);
+        conversion c = convert_by_table(direction::gbk_to_utf8, gbk_to_utf8_converter, pair, 2, converted,
+                                        sizeof converted, bad_gbk_width);
         if (c.out_used > 0) sink(converted, c.out_used);
         carrying = false;
         if (c.in_used == 2) {  // otherwise the lead stood alone ('?' written) and the byte starts afresh
@@ -217,7 +265,8 @@ void gbk_to_utf8(const char* bytes, std::size_t size, void (*sink)(const char*, 
         }
     }
     while (size > 0) {
-        conversion c = convert(cd, bytes, size, converted, sizeof converted, bad_gbk_width);
+        conversion c = convert_by_table(direction::gbk_to_utf8, gbk_to_utf8_converter, bytes, size, converted,
+                                        sizeof converted, bad_gbk_width);
         if (c.out_used > 0) sink(converted, c.out_used);
         bytes += c.in_used;
         size -= c.in_used;
@@ -234,11 +283,10 @@ void gbk_to_utf8(const char* bytes, std::size_t size, void (*sink)(const char*, 
 }
 
 std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out, std::size_t room) {
-    iconv_t cd = utf8_to_gbk_converter.fresh();
-    if (cd == no_converter) return 0;
     std::size_t written = 0;
     while (size > 0 && written < room) {
-        conversion c = convert(cd, in, size, out + written, room - written, bad_utf8_width);
+        conversion c = convert_by_table(direction::utf8_to_gbk, utf8_to_gbk_converter, in, size, out + written,
+                                        room - written, bad_utf8_width);
         in += c.in_used;
         size -= c.in_used;
         written += c.out_used;

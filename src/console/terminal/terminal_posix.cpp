@@ -649,13 +649,23 @@ void redraw_before_last_line() {
     send_outgoing();
 }
 
+std::size_t read_plain_line(char* buffer, std::size_t capacity) {
+    await_foreground();
+    set_modes(shared.saved_modes);  // the user's own modes, echo included; the caller puts the run's back
+    if (!state.utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_input_byte(-1); });
+    return read_utf8_line_piece(buffer, capacity, [] { return read_input_byte(-1); },
+                                [](int byte) { state.held_byte = byte; });
+}
+
 }  // namespace terminal
 
 namespace platform {
 
 void start_for_messages() {
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");  // "%lf" reads and shows a full stop in every locale
+    // Only the character set is taken from the user's locale: the rest of the C locale is what the
+    // programs speak ("%lf" reads and shows a full stop in every locale), and loading no other category
+    // saves the start of every run the files of eleven.
+    std::setlocale(LC_CTYPE, "");
     shared.output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
     // With no character set named (the C or POSIX locale: no locale set at all, as over ssh, in containers
     // or from cron), a terminal of today speaks UTF-8: the screen and the line editor take it so. Bytes
@@ -734,7 +744,8 @@ void write_out(const char* bytes, std::size_t size) {
         return;
     }
     if (size > 0) state.at_line_start = bytes[size - 1] == '\n';
-    screen_record::add_text(std::string_view(bytes, size));
+    // Only a whole terminal is ever drawn again: elsewhere nothing is recorded.
+    if (shared.whole_terminal) screen_record::add_text(std::string_view(bytes, size));
     add_gbk_text(std::string_view(bytes, size));
     send_outgoing();
 }
@@ -817,8 +828,10 @@ void forget_typed_keys() {
 void clear_screen() {
     state.screen_cleared = true;
     state.at_line_start = true;
-    screen_record::clear();
-    if (state.colours_set) screen_record::add_colours(state.current_background, state.current_foreground);
+    if (shared.whole_terminal) {
+        screen_record::clear();
+        if (state.colours_set) screen_record::add_colours(state.current_background, state.current_foreground);
+    }
     if (shared.output_is_terminal) add_outgoing(terminal_clear, sizeof terminal_clear - 1);
     else add_outgoing("\f", 1);
 }
@@ -831,7 +844,7 @@ void set_colors(int background, int foreground) {
     state.colours_set = true;
     state.current_background = background & 15;
     state.current_foreground = foreground & 15;
-    screen_record::add_colours(state.current_background, state.current_foreground);
+    if (shared.whole_terminal) screen_record::add_colours(state.current_background, state.current_foreground);
     add_colours(state.current_background, state.current_foreground);
     send_outgoing();
 }
@@ -841,7 +854,7 @@ void move_cursor(int x, int y) {
         send_outgoing();
         return;
     }
-    screen_record::add_cursor_move(x, y);
+    if (shared.whole_terminal) screen_record::add_cursor_move(x, y);
     add_cursor_move(x, y);
     send_outgoing();
 }

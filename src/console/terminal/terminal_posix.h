@@ -22,4 +22,8 @@ void set_redraw(void (*redraw)());
 // Clears the screen and shows again what stood on it up to the line the cursor is on.
 void redraw_before_last_line();
 
+// The next piece of a line typed in the user's own modes (the terminal's echo and line editing), as a
+// line of a terminal is read where no line editor is at hand.
+std::size_t read_plain_line(char* buffer, std::size_t capacity);
+
 }  // namespace terminal
