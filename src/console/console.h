@@ -62,6 +62,12 @@ void console_on_ending(void (*last_words)());
 // 224 or 0 first, then the key's scan code. end_of_input when no key can come any more.
 int get_key();
 
+// True when the text out goes to a terminal (a console), not to a pipe or a file.
+bool text_to_terminal();
+
+// True when the keys come from a terminal (a console), not from a pipe or a file.
+bool keys_from_terminal();
+
 // Wipes what the console still holds of the keys read so far, the codes of a key press not yet handed out
 // included (they are dropped): for once the keys of a password have been used.
 void forget_typed_keys();
@@ -99,6 +105,39 @@ void discard_input();
 // True once standard input has ended. From then on no read waits: what is left of the current line can
 // still be read, and every read past it reports the end at once.
 bool input_ended();
+
+// --- back to the menu -------------------------------------------------------------------------------------
+// At a terminal, Esc (or Ctrl-D on an empty line) at any prompt of a dialogue leads back to the menu. From
+// then on every line read finds nothing, as at the end of input, so that the dialogue ends as its own end
+// of input ends it: what it accepted stays (and is saved as its end saves it), a half-typed book or change
+// is dropped. The menu forgets the request before it reads its next key. Never through a pipe or a file.
+bool going_back_to_menu();
+void back_at_menu();
+
+// --- the window ---------------------------------------------------------------------------------------------
+// The columns and rows of the terminal's window, or 0 and 0 through a pipe or a file (and at a terminal
+// that tells none): the screens are then laid out as they always are.
+struct window_extent {
+    int columns = 0;
+    int rows = 0;
+};
+window_extent console_window();
+// True at a terminal narrower than the 120 columns the screens are laid out for: their tabs are then
+// shown in proportion to the window's width.
+bool narrower_than_screens();
+
+// --- paging -------------------------------------------------------------------------------------------------
+// While one lives, text longer than the window stops at each window-full, at a terminal, with one prompt
+// line: Space shows the next window-full, Enter (or Down) the next line, q (or Esc) the rest without
+// stopping. The rows are counted from the top of the screen, as the text follows a clear. Through a pipe
+// or a file nothing stops.
+class paged_output {
+public:
+    paged_output();
+    ~paged_output();
+    paged_output(const paged_output&) = delete;
+    paged_output& operator=(const paged_output&) = delete;
+};
 
 // --- standard error ---------------------------------------------------------------------------------------
 // One line of a tool's message on standard error, converted for the terminal as all text out is. What is

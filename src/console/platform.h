@@ -23,6 +23,17 @@ void write_out(const char* bytes, std::size_t size);
 // True when standard output is a terminal (a console), which control bytes drive.
 bool output_is_terminal();
 
+// True when the keys come from a terminal (a console) rather than a pipe or a file.
+bool input_is_terminal();
+
+// The window's size in columns and rows where the output is a terminal that tells it; 0 and 0 through a
+// pipe or a file, or at a terminal that tells nothing (a dumb one), where the screens keep their own layout.
+struct window_size {
+    int columns = 0;
+    int rows = 0;
+};
+window_size output_window();
+
 // GBK bytes to standard error, converted as write_out converts them.
 void write_error(const char* bytes, std::size_t size);
 
@@ -44,6 +55,9 @@ struct line_rule {
 // The next piece of the current input line, in GBK: at most `capacity` bytes (capacity >= 256), ending
 // with the line end when the line ends within them. 0 only at end of input. Never reads past a line end.
 // `rule` is for a line that begins with this piece.
+// At a terminal, Esc (or Ctrl-D on an empty line) asks to leave the dialogue for the menu: the line typed
+// so far is dropped and the read gives `line_back_to_menu` in place of a size.
+inline constexpr std::size_t line_back_to_menu = static_cast<std::size_t>(-1);
 std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule = {});
 
 // One key code 0..255 without echo, or -1 at end of input.
