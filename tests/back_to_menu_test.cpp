@@ -1,6 +1,6 @@
 // Esc at a terminal, at any prompt of a dialogue: back to the menu with what the dialogue had accepted
 // kept and saved as its own end saves it, the half-typed book or change dropped, nothing more read. The
-// scripted console takes an Esc byte that begins a line as that key while its output is a terminal.
+// scripted console takes an Esc byte that begins a line as the line editor's Esc.
 #include "support/dialogue_session.h"
 #include "support/named_cases.h"
 
@@ -62,9 +62,9 @@ class BackToMenu : public DialogueSession, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         DialogueSession::SetUp();
-        test_console::output_to_terminal(true);
+        test_console::escape_leads_back(true);
     }
-    void TearDown() override { test_console::output_to_terminal(false); }
+    void TearDown() override { test_console::escape_leads_back(false); }
 };
 
 TEST_P(BackToMenu, KeepsWhatWasAcceptedAndReadsNoMore) {
@@ -82,7 +82,7 @@ TEST_P(BackToMenu, KeepsWhatWasAcceptedAndReadsNoMore) {
 
 INSTANTIATE_NAMED_CASES(Dialogues, BackToMenu, back_cases);
 
-// Through a pipe an Esc byte is input like any other: the dialogue reads it as a title.
+// Redirected input has no Esc key: an Esc byte is input like any other, read here as part of a title.
 TEST_F(DialogueSession, EscThroughAPipeIsAByteOfTheLine) {
     put_table({alpha});
     std::string shown = run(search_by_title, esc + "Alpha\n ");
@@ -92,14 +92,14 @@ TEST_F(DialogueSession, EscThroughAPipeIsAByteOfTheLine) {
 
 // The menu forgets the request: the next dialogue reads its prompts again.
 TEST_F(DialogueSession, TheMenuReadsOnAfterEsc) {
-    test_console::output_to_terminal(true);
+    test_console::escape_leads_back(true);
     static const menu_key keys[] = {{'1', record}};
     test_console::reset("1" + esc + "1" + "1\n" + typed(alpha));
     try {
         menu_loop([] {}, keys);
     } catch (const test_console::program_ended&) {
     }
-    test_console::output_to_terminal(false);
+    test_console::escape_leads_back(false);
     EXPECT_FALSE(going_back_to_menu());
     EXPECT_EQ(data_file(), images({alpha}));
 }

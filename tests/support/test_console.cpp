@@ -15,6 +15,7 @@ std::string error_text;
 void (*input_check)();
 bool utf8;
 bool terminal_output;
+bool esc_leads_back;
 int window_columns;  // the window's size at a terminal; 0 for one that tells none
 int window_rows;
 int held_byte = -1;              // a byte of a UTF-8 character that begins the next line piece
@@ -83,6 +84,8 @@ void on_each_input(void (*check)()) { input_check = check; }
 
 void output_to_terminal(bool on) { terminal_output = on; }
 
+void escape_leads_back(bool on) { esc_leads_back = on; }
+
 void at_a_window(int columns, int rows) {
     window_columns = columns;
     window_rows = rows;
@@ -124,7 +127,7 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
     }
     record(test_console::event::line_read, offered);
     // At a terminal an Esc that begins a line is the key that leaves the dialogue for the menu.
-    if (terminal_output && !utf8 && held_byte < 0 && position < script.size() && script[position] == '\x1b') {
+    if (esc_leads_back && !utf8 && held_byte < 0 && position < script.size() && script[position] == '\x1b') {
         ++position;
         return line_back_to_menu;
     }
