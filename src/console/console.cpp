@@ -416,6 +416,18 @@ void forget_typed_keys() { platform::forget_typed_keys(); }
 
 bool keys_from_terminal() { return platform::input_is_terminal(); }
 
+namespace {
+void (*resize_draw)();
+}
+
+void redraw_on_resize(void (*draw)()) {
+    resize_draw = draw;
+    platform::set_resize_redraw(draw == nullptr ? nullptr : +[] {
+        resize_draw();
+        out_flush();
+    });
+}
+
 bool text_to_terminal() { return platform::output_is_terminal(); }
 
 // --- line reads ---------------------------------------------------------------------------------------------

@@ -65,6 +65,10 @@ int get_key();
 // True when the text out goes to a terminal (a console), not to a pipe or a file.
 bool text_to_terminal();
 
+// While keys are awaited, `draw` lays the screen out anew when the window's size changes (nullptr: the
+// screen stands as it was drawn).
+void redraw_on_resize(void (*draw)());
+
 // True when the keys come from a terminal (a console), not from a pipe or a file.
 bool keys_from_terminal();
 

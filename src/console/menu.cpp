@@ -66,9 +66,13 @@ void draw_menu(std::initializer_list<std::span<const menu_line>> parts) {
 void menu() { draw_menu({full_menu_head, book_items, full_menu_tail}); }
 
 void menu_loop(void (*draw)(), std::span<const menu_key> keys) {
+    static void (*menu_draw)();
+    menu_draw = draw;
     for (;;) {
         draw();
+        redraw_on_resize(menu_draw);  // a window made smaller or larger gets the menu laid out for it
         int key = get_key();
+        redraw_on_resize(nullptr);
         if (key == end_of_input) console_exit(0);
         char pressed = static_cast<char>(key);  // the low byte, as the console delivers it
         for (const menu_key& entry : keys) {

@@ -63,6 +63,11 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule = {});
 // One key code 0..255 without echo, or -1 at end of input.
 int read_key();
 
+// What draws the screen anew, laid out for the window, when the window's size changes while a key is
+// awaited (the menu); nullptr: the screen is drawn again as it stood. A platform that cannot tell a change
+// of size ignores it.
+void set_resize_redraw(void (*draw)());
+
 // Wipes whatever the platform still holds of the keys read so far (the codes of a key press not yet
 // handed out among them): called once the keys of a password have been used.
 void forget_typed_keys();

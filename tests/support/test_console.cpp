@@ -107,6 +107,8 @@ bool output_is_terminal() { return terminal_output; }
 
 bool input_is_terminal() { return terminal_output; }
 
+void set_resize_redraw(void (*)()) {}  // the scripted window never changes its size
+
 window_size output_window() { return terminal_output ? window_size{window_columns, window_rows} : window_size{}; }
 
 void write_error(const char* bytes, std::size_t size) { error_text.append(bytes, size); }

@@ -100,6 +100,8 @@ struct terminal_state {
     // shell's, its scrollback): a redraw must not wipe it.
     bool screen_cleared;
     void (*redraw)() = redraw_whole_screen;  // the line editor's own while a line is edited
+    void (*resize_redraw)() = nullptr;       // the program's own after a change of size while a key is read
+    bool reading_key;
 
     // Bytes that came in while the terminal was asked about its colours, not part of its answers: keys
     // typed ahead, read before anything else.
@@ -487,8 +489,15 @@ void serve_redraw() {
     if (!shared.redraw_requested) return;
     bool after_stop = shared.redraw_requested == redraw_after_stop;
     shared.redraw_requested = 0;
-    if (state.screen_cleared) state.redraw();
-    else if (after_stop) redraw_own_line();
+    if (!after_stop && state.reading_key && state.resize_redraw != nullptr) {
+        state.reading_key = false;  // what it draws is no key read
+        state.resize_redraw();
+        state.reading_key = true;
+    } else if (state.screen_cleared) {
+        state.redraw();
+    } else if (after_stop) {
+        redraw_own_line();
+    }
 }
 
 // --- input ----------------------------------------------------------------------------------------------------
@@ -742,13 +751,17 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
                                 [](int byte) { state.held_byte = byte; });
 }
 
+void set_resize_redraw(void (*draw)()) { state.resize_redraw = draw; }
+
 int read_key() {
     send_outgoing();
     if (state.queued_next < state.queued_count) return state.queued_keys[state.queued_next++];
     raw_key_mode keyboard;
     int byte;
     for (;;) {
+        state.reading_key = true;
         byte = read_input_byte(-1);
+        state.reading_key = false;
         if (byte < 0) return -1;
         if (!state.input_is_terminal || byte != 27) break;
         if (queue_escape() > 0) return state.queued_keys[state.queued_next++];

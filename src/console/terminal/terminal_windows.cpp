@@ -562,6 +562,8 @@ bool output_is_terminal() { return output_is_console; }
 
 bool input_is_terminal() { return input_is_console; }
 
+void set_resize_redraw(void (*)()) {}  // _getch tells nothing of the window's size
+
 // The console window's visible part, not its buffer's many rows.
 window_size output_window() {
     CONSOLE_SCREEN_BUFFER_INFO screen;
