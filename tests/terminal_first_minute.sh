@@ -41,6 +41,8 @@ start_program() {
     cat >"$dir/run.sh" <<SCRIPT
 cd '$dir'
 export $environment $more
+export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
+export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
 '$program'
 echo \$? > status
 echo ENDED
@@ -142,6 +144,7 @@ end_program() {
     send_keys "$1" 8
     await_file "$work/$1/status" 100 || fail "the farewell did not end the program"
     [[ $(cat "$work/$1/status" 2>/dev/null) == 0 ]] || fail "the program did not end with status 0"
+    if compgen -G "$work/$1/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$work/$1"/sanitizer*)"; fi
     tm kill-session -t "$1" 2>/dev/null
 }
 

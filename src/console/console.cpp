@@ -51,12 +51,15 @@ struct page_state {
     bool on;           // a paged text is being written to a terminal
     int rows_left;     // the rows it may still fill before it stops
     int column;        // the column reached on the current row
+    int columns;       // the window's width, as it was at the last stop
 } pages;
 
 constexpr std::string_view page_prompt = "-- 空格键：下一屏  回车键：下一行  q：直到末尾 --";
 
-int window_rows_now() {
+// The window's rows (0 where there is no window to page in), its columns into `columns`.
+int window_rows_now(int& columns) {
     platform::window_size size = platform::output_window();
+    columns = size.columns;
     return size.rows > 1 && size.columns > 0 ? size.rows : 0;
 }
 
@@ -66,7 +69,7 @@ void stop_for_a_key() {
     out_flush();
     for (;;) {
         int key = platform::read_key();
-        int rows = window_rows_now();  // a window resized meanwhile pages by its new height
+        int rows = window_rows_now(pages.columns);  // a window resized meanwhile pages by its new size
         bool next_window = key == ' ';
         bool next_line = key == '\r' || key == '\n';
         if (key == 0 || key == 224) {
@@ -98,11 +101,10 @@ void append(const char* data, std::size_t size) {
         append_laid_out(data, size);
         return;
     }
-    platform::window_size window = platform::output_window();
     std::size_t from = 0;
     for (std::size_t k = 0; k < size; ++k) {
         bool row_ends = data[k] == '\n';
-        if (!row_ends && window.columns > 0 && ++pages.column > window.columns) {
+        if (!row_ends && ++pages.column > pages.columns) {
             row_ends = true;  // the row wraps onto the next
             pages.column = 1;
         }
@@ -595,8 +597,9 @@ std::string_view command_line_text(std::string_view text, std::span<char> out) {
 // --- paging ---------------------------------------------------------------------------------------------------
 
 paged_output::paged_output() {
-    int rows = window_rows_now();
-    pages = {rows > 0, rows - 1, 0};
+    int columns = 0;
+    int rows = window_rows_now(columns);
+    pages = {rows > 0, rows - 1, 0, columns};
 }
 
 paged_output::~paged_output() { pages.on = false; }
