@@ -108,6 +108,35 @@ TEST_F(LoginTest, KeyScripts) {
     }
 }
 
+// Keys from a terminal: Backspace takes back a key and its star, and the Enter typed out of habit after
+// the sixth key of a wrong password is no second, empty attempt.
+TEST_F(LoginTest, KeysAtATerminal) {
+    const std::string star_taken_back = "\b \b";
+    struct {
+        const char* name;
+        std::string keys;
+        std::string typed;  // what the attempts show, the login screen before them
+        int status;
+    } cases[] = {
+        {"Backspace mends a key", "12343\b56", "*****" + star_taken_back + "**" + success, -1},
+        {"Backspace at nothing rings", "\b123456", "\a******" + success, -1},
+        {"Backspace twice", "1299\b\b3456", "****" + star_taken_back + star_taken_back + "****" + success, -1},
+        {"Enter after six wrong keys is passed over", "111111\r123456", "******" + failure + "******" + success, -1},
+        {"Enter twice after six keys: one empty attempt", "111111\r\r123456",
+         "******" + failure + failure + "******" + success, -1},
+        {"Enter first is still an empty attempt", "\r123456", failure + "******" + success, -1},
+        {"an attempt ended by Enter lets the next Enter count", "12\r\r123456",
+         "**" + failure + failure + "******" + success, -1},
+    };
+    test_console::output_to_terminal(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(login(c.keys), c.status);
+        EXPECT_EQ(test_console::output(), login_screen + c.typed);
+    }
+    test_console::output_to_terminal(false);
+}
+
 TEST_F(LoginTest, TheRestOfAChineseLastKeyIsWipedWithTheAttempt) {
     // In a UTF-8 terminal a Chinese character is one key press of two GBK codes: the sixth key takes the
     // first, and the second must not outlive the attempt, let alone begin the next one.

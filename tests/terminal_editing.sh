@@ -28,11 +28,12 @@ chinese-takes-two-columns   | utf8 gbk | 1 | t:红楼梦ab Left Left Left | 红�
 home-and-end                | utf8     | 1 | t:楼梦 Home t:红 End t:X | 红楼梦X | 红楼梦X |
 ctrl-a-and-ctrl-e           | utf8     | 2 | t:bc C-a t:a C-e t:d | abcd | abcd |
 delete-under-the-cursor     | utf8 gbk | 1 | t:红楼梦 Home DC | 楼梦 | 楼梦 |
-ctrl-d-deletes-never-ends   | utf8 gbk | 1 | C-d t:红楼梦 Home C-d C-d t:X | X梦 | X梦 |
+ctrl-d-deletes-under        | utf8 gbk | 1 | t:红楼梦 Home C-d C-d t:X | X梦 | X梦 |
 ctrl-k-erases-after         | utf8     | 1 | t:红楼梦 Home Right C-k | 红 | 红 |
 ctrl-w-erases-a-word        | utf8 gbk | 3 | t:12 Space t:34 C-w | 12 | 12 |
-up-recalls-the-last-line    | utf8     | 2 | Up | 题 | 题 |
-up-up-down                  | utf8     | 2 | Up Up Down | 题 | 题 |
+up-recalls-the-last-author  | utf8     | 2 | Up | 作 | 作 |
+up-up-down                  | utf8     | 2 | Up Up Down | 作 | 作 |
+up-recalls-the-last-price   | utf8     | 6 | Up | 9.5 | 9.5 |
 function-key-ignored        | utf8     | 1 | t:ab F5 F12 PageUp t:c | abc | abc |
 unknown-sequence-ignored    | utf8 gbk | 1 | t:ab hex:1b5b39397e hex:1b5b313b3558 t:c | abc | abc |
 control-bytes-never-stored  | utf8     | 1 | t:a C-v C-t C-l C-g C-r C-o t:b | ab | ab |

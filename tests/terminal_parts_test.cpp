@@ -177,16 +177,19 @@ TEST_F(TypedKeys, CharactersTheCatalogueCanHoldAndNothingElse) {
         {"\x81\x30\x81\x30" "x", terminal_charset::gbk, "!x"},            // a four-byte character of GB18030
         {"a" + utf8_red, terminal_charset::other, "a!!!"},                 // no character set: each byte refused
         {"\x01\x02\x04\x05\x06\x08\x0B\x0E\x10\x15\x17\x7F\r\n", terminal_charset::utf8,
-         act(edit_action::line_start) + act(edit_action::cursor_left) + act(edit_action::erase_under) +
+         act(edit_action::line_start) + act(edit_action::cursor_left) + act(edit_action::erase_or_leave) +
              act(edit_action::line_end) + act(edit_action::cursor_right) + act(edit_action::erase_before) +
              act(edit_action::erase_to_end) + act(edit_action::later_line) + act(edit_action::earlier_line) +
              act(edit_action::erase_to_start) + act(edit_action::erase_word_before) +
              act(edit_action::erase_before) + act(edit_action::accept_line) + act(edit_action::accept_line)},
-        {std::string("\t\x0C\x12\x16\0a", 6), terminal_charset::utf8, "_____a"},
+        {std::string("\t\x12\x16\0a", 5), terminal_charset::utf8, "____a"},
+        {"\x0C", terminal_charset::utf8, act(edit_action::redraw_screen)},
         {"\033[D\033OH\033[4~\033[3~\033[A\033[B", terminal_charset::utf8,
          act(edit_action::cursor_left) + act(edit_action::line_start) + act(edit_action::line_end) +
              act(edit_action::erase_under) + act(edit_action::earlier_line) + act(edit_action::later_line)},
-        {"\033[15~\033[99~\033[1;5Xa\033", terminal_charset::utf8, "___a_"},  // F5, unknown keys, a lone Esc
+        {"\033[15~\033[99~\033[1;5Xa", terminal_charset::utf8, "___a"},  // F5, unknown keys
+        {"a\033", terminal_charset::utf8, "a" + act(edit_action::leave_dialogue)},  // Esc alone
+        {"\033xb", terminal_charset::utf8, "_b"},  // Alt-x, a byte at once behind Esc: no Esc key
         {"\033]11;rgb:0/0/0\007b\033[?1;2cc", terminal_charset::utf8, "_b_c"},  // late answers of the terminal
     };
     for (const auto& c : cases) EXPECT_EQ(keys_of(c.bytes, c.charset), c.keys) << c.bytes;

@@ -20,7 +20,7 @@ constexpr std::size_t out_capacity = 16384;
 char out_buffer[out_capacity];
 std::size_t out_size;
 
-void append(const char* data, std::size_t size) {
+void append_bytes(const char* data, std::size_t size) {
     while (size > 0) {
         if (out_size == out_capacity) out_flush();
         std::size_t take = std::min(size, out_capacity - out_size);
@@ -29,6 +29,136 @@ void append(const char* data, std::size_t size) {
         data += take;
         size -= take;
     }
+}
+
+// --- the layout for the window ---------------------------------------------------------------------------------
+
+// The screens are laid out for a window of this many columns. In a narrower one, at a terminal, each tab
+// reaches the column its tab stop would have in proportion to the window's width, so that no row wraps;
+// a pipe or a file gets the tabs as they are.
+constexpr int laid_out_for_columns = 120;
+constexpr int tab_width = 8;
+
+struct narrow_layout {
+    bool looked = false;  // the window has been asked for its width
+    int columns = 0;      // the window's width when it is narrower than the screens; 0 otherwise
+    int laid_out = 0;     // the column the text has reached in the screens' own layout
+    int shown = 0;        // and in the window
+} layout;
+
+// --- paging -----------------------------------------------------------------------------------------------------
+
+struct page_state {
+    bool on;           // a paged text is being written to a terminal
+    int rows_left;     // the rows it may still fill before it stops
+    int column;        // the column reached on the current row
+    int columns;       // the window's width, as it was at the last stop
+} pages;
+
+constexpr std::string_view page_prompt = "-- 空格键：下一屏  回车键：下一行  q：直到末尾 --";
+
+// The window's rows (0 where there is no window to page in), its columns into `columns`.
+int window_rows_now(int& columns) {
+    platform::window_size size = platform::output_window();
+    columns = size.columns;
+    return size.rows > 1 && size.columns > 0 ? size.rows : 0;
+}
+
+// The prompt on the last row, one key, the prompt wiped: how far the text goes before it stops again.
+void stop_for_a_key() {
+    append_bytes(page_prompt.data(), page_prompt.size());
+    out_flush();
+    for (;;) {
+        int key = platform::read_key();
+        int rows = window_rows_now(pages.columns);  // a window resized meanwhile pages by its new size
+        bool next_window = key == ' ';
+        bool next_line = key == '\r' || key == '\n';
+        if (key == 0 || key == 224) {
+            int scan = platform::read_key();
+            next_window = scan == 81;  // Page Down
+            next_line = scan == 80;    // Down
+            if (scan < 0) key = end_of_input;
+        }
+        bool to_the_end = key == 'q' || key == 'Q' || key == 27 || key == end_of_input || rows == 0;
+        if (next_window || next_line || to_the_end) {
+            append_bytes("\r", 1);
+            for (std::size_t k = 0; k < page_prompt.size(); ++k) append_bytes(" ", 1);
+            append_bytes("\r", 1);
+            pages.on = !to_the_end;
+            pages.rows_left = next_window ? rows - 1 : 1;
+            pages.column = 0;
+            return;
+        }
+        append_bytes("\a", 1);  // no key of the pager
+        out_flush();
+    }
+}
+
+void append_laid_out(const char* data, std::size_t size);
+
+// Counts the rows the text fills, and stops once it has filled the window.
+void append(const char* data, std::size_t size) {
+    if (!pages.on) {
+        append_laid_out(data, size);
+        return;
+    }
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < size; ++k) {
+        bool row_ends = data[k] == '\n';
+        if (!row_ends && ++pages.column > pages.columns) {
+            row_ends = true;  // the row wraps onto the next
+            pages.column = 1;
+        }
+        if (data[k] == '\n') pages.column = 0;
+        if (!row_ends || --pages.rows_left > 0) continue;
+        std::size_t upto = data[k] == '\n' ? k + 1 : k;
+        append_laid_out(data + from, upto - from);
+        from = upto;
+        stop_for_a_key();
+        if (data[k] != '\n') pages.column = 1;
+        if (!pages.on) break;
+    }
+    append_laid_out(data + from, size - from);
+}
+
+void look_at_window();
+
+void append_laid_out(const char* data, std::size_t size) {
+    if (!layout.looked) look_at_window();
+    if (layout.columns == 0) {
+        append_bytes(data, size);
+        return;
+    }
+    std::size_t run = 0;  // bytes that go out as they are
+    for (std::size_t k = 0; k < size; ++k) {
+        char c = data[k];
+        if (c != '\t') {
+            if (c == '\n' || c == '\r') {
+                layout.laid_out = layout.shown = 0;
+            } else {
+                ++layout.laid_out;  // a GBK character: two bytes, two columns
+                ++layout.shown;
+            }
+            ++run;
+            continue;
+        }
+        append_bytes(data + k - run, run);
+        run = 0;
+        layout.laid_out = (layout.laid_out / tab_width + 1) * tab_width;
+        int column = layout.laid_out * layout.columns / laid_out_for_columns;
+        int blanks = std::max(column - layout.shown, 1);  // a tab always parts what stands on both sides
+        for (int b = 0; b < blanks; ++b) append_bytes(" ", 1);
+        layout.shown += blanks;
+    }
+    append_bytes(data + size - run, run);
+}
+
+// The window's width as it is now, for the text that follows.
+void look_at_window() {
+    platform::window_size size = platform::output_window();
+    int columns = size.columns > 0 && size.rows > 0 && size.columns < laid_out_for_columns ? size.columns : 0;
+    layout.looked = true;
+    layout.columns = columns;
 }
 
 // --- input ----------------------------------------------------------------------------------------------
@@ -41,6 +171,7 @@ std::size_t line_start;
 std::size_t line_end;
 bool line_complete = true;
 bool ended;
+bool going_back;  // the user asked to leave the dialogue for the menu
 
 // What the read under way is for: the lines it fetches are typed under this rule.
 platform::line_rule next_line_rule;
@@ -60,12 +191,17 @@ std::size_t pending() { return line_end - line_start; }
 // Fetches the next piece of input into the line buffer: the rest of the current line, or a new line when
 // the current one has been taken whole.
 bool fetch() {
-    if (ended) return false;
+    if (ended || going_back) return false;
     std::memmove(line, line + line_start, pending());
     line_end = pending();
     line_start = 0;
     out_flush();
     std::size_t got = platform::read_line(line + line_end, line_capacity - line_end, next_line_rule);
+    if (got == platform::line_back_to_menu) {
+        going_back = true;
+        line_complete = true;
+        return false;
+    }
     if (got == 0) {
         ended = true;
         line_complete = true;
@@ -73,6 +209,8 @@ bool fetch() {
     }
     line_end += got;
     line_complete = line[line_end - 1] == '\n';
+    if (line_complete) layout.laid_out = layout.shown = 0;  // the typed line's end moved to a new row
+    look_at_window();
     return true;
 }
 
@@ -89,6 +227,10 @@ void finish_line() {
     while (!line_end_seen) {
         char piece[256];
         std::size_t got = platform::read_line(piece, sizeof piece);
+        if (got == platform::line_back_to_menu) {
+            going_back = true;
+            break;
+        }
         if (got == 0) {
             ended = true;
             break;
@@ -170,8 +312,6 @@ void out_text(std::string_view text) { append(text.data(), text.size()); }
 
 void out_putchar(char c) { append(&c, 1); }
 
-bool out_is_terminal() { return platform::output_is_terminal(); }
-int out_columns() { return platform::output_columns(); }
 
 void out_decimal(double value) {
     char room[decimal_text_room];
@@ -221,6 +361,8 @@ void console_start_for_messages() { platform::start_for_messages(); }
 void clear_screen() {
     out_flush();
     platform::clear_screen();
+    layout.laid_out = layout.shown = 0;
+    look_at_window();
 }
 
 void set_color(const char* code) {
@@ -254,6 +396,7 @@ void wait_for_key() {
 void sleep_ms(int milliseconds) {
     out_flush();
     platform::sleep_ms(milliseconds);
+    look_at_window();
 }
 
 void goto_xy(int x, int y) {
@@ -290,10 +433,27 @@ int get_key() {
     out_flush();
     int key = platform::read_key();
     if (key == end_of_input) ended = true;
+    look_at_window();
     return key;
 }
 
 void forget_typed_keys() { platform::forget_typed_keys(); }
+
+bool keys_from_terminal() { return platform::input_is_terminal(); }
+
+namespace {
+void (*resize_draw)();
+}
+
+void redraw_on_resize(void (*draw)()) {
+    resize_draw = draw;
+    platform::set_resize_redraw(draw == nullptr ? nullptr : +[] {
+        resize_draw();
+        out_flush();
+    });
+}
+
+bool text_to_terminal() { return platform::output_is_terminal(); }
 
 // --- line reads ---------------------------------------------------------------------------------------------
 
@@ -422,6 +582,26 @@ bool input_ended() { return ended; }
 
 bool keys_from_keyboard() { return platform::input_is_terminal(); }
 
+bool going_back_to_menu() { return going_back; }
+void back_at_menu() { going_back = false; }
+
+window_extent console_window() {
+    look_at_window();
+    platform::window_size size = platform::output_window();
+    if (size.columns <= 0 || size.rows <= 0) return {};
+    return {size.columns, size.rows};
+}
+
+int out_columns() {
+    window_extent window = console_window();
+    return window.columns > 0 ? window.columns : 80;
+}
+
+bool narrower_than_screens() {
+    look_at_window();
+    return layout.columns > 0;
+}
+
 // --- standard error -------------------------------------------------------------------------------------------
 
 void err_puts(std::string_view text) {
@@ -444,6 +624,16 @@ std::string_view command_line_text(std::string_view text, std::span<char> out) {
     return std::string_view(out.data(), platform::text_to_gbk(text.data(), size, out.data()));
 }
 
+// --- paging ---------------------------------------------------------------------------------------------------
+
+paged_output::paged_output() {
+    int columns = 0;
+    int rows = window_rows_now(columns);
+    pages = {rows > 0, rows - 1, 0, columns};
+}
+
+paged_output::~paged_output() { pages.on = false; }
+
 // --- a fresh session in the same process ----------------------------------------------------------------------
 
 void console_reset() {
@@ -451,4 +641,7 @@ void console_reset() {
     line_start = line_end = 0;
     line_complete = true;
     ended = false;
+    going_back = false;
+    layout = {};
+    pages = {};
 }

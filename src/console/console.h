@@ -47,9 +47,6 @@ void out_stored_text(std::string_view text);
 // them as they are.
 bool out_text_to_console(std::span<const unsigned char> text, bool utf8);
 void out_putchar(char c);
-// True when standard output is a terminal; then the columns of its window (80 when that is not known).
-bool out_is_terminal();
-int out_columns();
 void out_decimal(double value);  // as "%lf" shows it
 void out_repeat(char c, int times);
 void out_flush();
@@ -76,6 +73,16 @@ void console_on_ending(void (*last_words)());
 // One key press, no echo, no Enter needed: 0..255, Enter 13. An arrow or function key gives two codes,
 // 224 or 0 first, then the key's scan code. end_of_input when no key can come any more.
 int get_key();
+
+// True when the text out goes to a terminal (a console), not to a pipe or a file.
+bool text_to_terminal();
+
+// While keys are awaited, `draw` lays the screen out anew when the window's size changes (nullptr: the
+// screen stands as it was drawn).
+void redraw_on_resize(void (*draw)());
+
+// True when the keys come from a terminal (a console), not from a pipe or a file.
+bool keys_from_terminal();
 
 // Wipes what the console still holds of the keys read so far, the codes of a key press not yet handed out
 // included (they are dropped): for once the keys of a password have been used.
@@ -118,6 +125,41 @@ bool input_ended();
 // True when the keys come from a keyboard, where a key refused with the bell is heard and not taken; false
 // for a pipe or a file, where nobody hears the bell.
 bool keys_from_keyboard();
+
+// --- back to the menu -------------------------------------------------------------------------------------
+// At a terminal, Esc (or Ctrl-D on an empty line) at any prompt of a dialogue leads back to the menu. From
+// then on every line read finds nothing, as at the end of input, so that the dialogue ends as its own end
+// of input ends it: what it accepted stays (and is saved as its end saves it), a half-typed book or change
+// is dropped. The menu forgets the request before it reads its next key. Never through a pipe or a file.
+bool going_back_to_menu();
+void back_at_menu();
+
+// --- the window ---------------------------------------------------------------------------------------------
+// The columns and rows of the terminal's window, or 0 and 0 through a pipe or a file (and at a terminal
+// that tells none): the screens are then laid out as they always are.
+struct window_extent {
+    int columns = 0;
+    int rows = 0;
+};
+window_extent console_window();
+// The columns of the terminal's window, 80 where it tells none.
+int out_columns();
+// True at a terminal narrower than the 120 columns the screens are laid out for: their tabs are then
+// shown in proportion to the window's width.
+bool narrower_than_screens();
+
+// --- paging -------------------------------------------------------------------------------------------------
+// While one lives, text longer than the window stops at each window-full, at a terminal, with one prompt
+// line: Space shows the next window-full, Enter (or Down) the next line, q (or Esc) the rest without
+// stopping. The rows are counted from the top of the screen, as the text follows a clear. Through a pipe
+// or a file nothing stops.
+class paged_output {
+public:
+    paged_output();
+    ~paged_output();
+    paged_output(const paged_output&) = delete;
+    paged_output& operator=(const paged_output&) = delete;
+};
 
 // --- standard error ---------------------------------------------------------------------------------------
 // One line of a tool's message on standard error, converted for the terminal as all text out is. What is

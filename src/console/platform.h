@@ -36,11 +36,17 @@ bool output_failed();
 
 // True when standard output is a terminal (a console), which control bytes drive.
 bool output_is_terminal();
-// The columns of the window standard output shows in, when it is a terminal; 80 when that is not known.
-int output_columns();
 
 // True when keys come from a keyboard (standard input is a terminal, a console), not a pipe or a file.
 bool input_is_terminal();
+
+// The window's size in columns and rows where the output is a terminal that tells it; 0 and 0 through a
+// pipe or a file, or at a terminal that tells nothing (a dumb one), where the screens keep their own layout.
+struct window_size {
+    int columns = 0;
+    int rows = 0;
+};
+window_size output_window();
 
 // GBK bytes to standard error, converted as write_out converts them.
 void write_error(const char* bytes, std::size_t size);
@@ -63,10 +69,18 @@ struct line_rule {
 // The next piece of the current input line, in GBK: at most `capacity` bytes (capacity >= 256), ending
 // with the line end when the line ends within them. 0 only at end of input. Never reads past a line end.
 // `rule` is for a line that begins with this piece.
+// At a terminal, Esc (or Ctrl-D on an empty line) asks to leave the dialogue for the menu: the line typed
+// so far is dropped and the read gives `line_back_to_menu` in place of a size.
+inline constexpr std::size_t line_back_to_menu = static_cast<std::size_t>(-1);
 std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule = {});
 
 // One key code 0..255 without echo, or -1 at end of input.
 int read_key();
+
+// What draws the screen anew, laid out for the window, when the window's size changes while a key is
+// awaited (the menu); nullptr: the screen is drawn again as it stood. A platform that cannot tell a change
+// of size ignores it.
+void set_resize_redraw(void (*draw)());
 
 // Wipes whatever the platform still holds of the keys read so far (the codes of a key press not yet
 // handed out among them): called once the keys of a password have been used.

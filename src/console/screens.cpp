@@ -58,5 +58,6 @@ void quit() {
     out_puts("\n\n\n\n\n\n\n");
     out_text(credit_line);  // no line end: the program ends on this line
     sleep_ms(closing_pause_ms);
+    if (text_to_terminal()) out_putchar('\n');  // the shell's prompt on a line of its own
     console_exit_after_farewell();
 }

@@ -18,8 +18,10 @@ void Login() {
     int q = 1;
     out_puts("     请登录");
     out_text("     请输入六位数密码：");
+    bool full_attempt = false;  // the last attempt ended by its sixth key, not by Enter
     for (;;) {
-        bool whole = read_password_keys(mima, password_length);
+        bool whole = keys_from_terminal() ? read_password_keys_at_terminal(mima, password_length, full_attempt)
+                                          : read_password_keys(mima, password_length);
         bool right = whole && password_accepts(mima);
         forget_keys(mima);
         if (!whole) console_exit(1);

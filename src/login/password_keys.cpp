@@ -20,6 +20,39 @@ bool read_password_keys(std::span<char> keys, int most) {
     return true;
 }
 
+bool read_password_keys_at_terminal(std::span<char> keys, int most, bool& full_attempt) {
+    bool after_full_attempt = full_attempt;
+    full_attempt = false;
+    int typed = 0;
+    bool first = true;
+    while (typed < most) {
+        int key = get_key();
+        if (key == end_of_input) {
+            keys[static_cast<std::size_t>(typed)] = '\0';
+            return false;
+        }
+        bool enter_passed_over = first && after_full_attempt && key == '\r';
+        first = false;
+        if (enter_passed_over) continue;
+        if (key == '\b') {
+            if (typed == 0) {
+                out_putchar('\a');
+            } else {
+                keys[static_cast<std::size_t>(--typed)] = '\0';
+                out_text("\b \b");
+            }
+            continue;
+        }
+        keys[static_cast<std::size_t>(typed)] = static_cast<char>(key);
+        if (keys[static_cast<std::size_t>(typed)] == '\r') break;
+        out_putchar('*');
+        ++typed;
+    }
+    full_attempt = typed == most;
+    keys[static_cast<std::size_t>(typed)] = '\0';
+    return true;
+}
+
 void forget_keys(std::span<char> keys) {
     wipe_bytes(keys.data(), keys.size());
     forget_typed_keys();

@@ -1,5 +1,7 @@
 #include "operations/operations.h"
 
+#include "console/console.h"
+
 #include "operations/catalogue_completions.h"
 #include "operations/record_dialogues.h"
 #include "store/book_table.h"
@@ -7,6 +9,7 @@
 #include <algorithm>
 
 void show(int slots) {
+    paged_output pages;  // at a terminal, a window-full at a time
     int last = std::min(slots, count);
     for (int slot = 1; slot <= last; ++slot)
         if (is_live(info[slot])) show_record_block(info[slot], class_number_format::plain);

@@ -422,7 +422,7 @@ char find_text[4096];
     load_or_finish();
     std::string_view text = command_line_text(chosen.file, std::span(find_text, sizeof find_text));
     // Asked for an encoding, a terminal gets the CSV too.
-    bool as_table = out_is_terminal() && !chosen.encoding_given && !chosen.byte_order_mark;
+    bool as_table = text_to_terminal() && !chosen.encoding_given && !chosen.byte_order_mark;
     lookup_outcome found = show_found_books(text, chosen.encoding, chosen.byte_order_mark, as_table, out_columns());
     if (found.error != file_error::none) {
         err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(found.error));

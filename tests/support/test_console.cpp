@@ -15,6 +15,9 @@ std::string error_text;
 void (*input_check)();
 bool utf8;
 bool terminal_output;
+bool esc_leads_back;
+int window_columns;  // the window's size at a terminal; 0 for one that tells none
+int window_rows;
 int held_byte = -1;              // a byte of a UTF-8 character that begins the next line piece
 unsigned char queued_codes[4];  // the GBK codes of a key press not yet handed out
 std::size_t queued_count;
@@ -81,6 +84,13 @@ void on_each_input(void (*check)()) { input_check = check; }
 
 void output_to_terminal(bool on) { terminal_output = on; }
 
+void escape_leads_back(bool on) { esc_leads_back = on; }
+
+void at_a_window(int columns, int rows) {
+    window_columns = columns;
+    window_rows = rows;
+}
+
 }  // namespace test_console
 
 namespace platform {
@@ -99,9 +109,11 @@ bool output_failed() { return false; }
 
 bool write_console_text(const char*, std::size_t, bool) { return false; }
 
-int output_columns() { return 80; }
+bool input_is_terminal() { return terminal_output; }
 
-bool input_is_terminal() { return false; }  // the script's keys come as a pipe's would
+void set_resize_redraw(void (*)()) {}  // the scripted window never changes its size
+
+window_size output_window() { return terminal_output ? window_size{window_columns, window_rows} : window_size{}; }
 
 void write_error(const char* bytes, std::size_t size) { error_text.append(bytes, size); }
 
@@ -120,6 +132,12 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
         }
     }
     record(test_console::event::line_read, offered, rule.kind, static_cast<int>(rule.most_bytes));
+    record(test_console::event::line_read, offered);
+    // At a terminal an Esc that begins a line is the key that leaves the dialogue for the menu.
+    if (esc_leads_back && !utf8 && held_byte < 0 && position < script.size() && script[position] == '\x1b') {
+        ++position;
+        return line_back_to_menu;
+    }
     if (utf8) return read_utf8_line_piece(buffer, capacity, next_byte, [](int byte) { held_byte = byte; });
     std::size_t length = 0;
     while (length < capacity) {

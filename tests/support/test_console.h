@@ -48,6 +48,14 @@ void speak_utf8(bool on);
 // default; reset() keeps it.
 void output_to_terminal(bool on);
 
+// The size of the window the output is in while it is a terminal (0, 0: a terminal that tells none).
+// reset() keeps it.
+void at_a_window(int columns, int rows);
+
+// An Esc byte that begins a line read is the key of a terminal's line editor that leaves a dialogue for
+// the menu. Off by default; reset() keeps it.
+void escape_leads_back(bool on);
+
 // Runs `check` each time the program asks for a key or a line, before it is served: the program's state
 // between two inputs. nullptr runs nothing; reset() keeps it.
 void on_each_input(void (*check)());

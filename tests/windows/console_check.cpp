@@ -58,6 +58,7 @@ std::string read_whole_line(std::size_t capacity, std::string* pieces_seen = nul
     for (;;) {
         std::size_t got = platform::read_line(buffer, capacity, rule);
         if (got == 0) break;
+        if (got == platform::line_back_to_menu) return "<back>";
         if (pieces_seen != nullptr) *pieces_seen += std::to_string(got) + " ";
         line.append(buffer, got);
         if (buffer[got - 1] == '\n') break;
@@ -248,7 +249,7 @@ void typed_keys_are_edited() {
         {"Backspace takes a whole Chinese character", {ch(L'书'), ch(L'名'), backspace}, L"书"},
         {"Backspace after a letter and a Chinese character", {ch(L'a'), ch(L'图'), backspace, backspace, ch(L'b')}, L"b"},
         {"Backspace on an empty line", {backspace, ch(L'x')}, L"x"},
-        {"control keys are dropped", {ch(L'a'), ch(L'b'), ctrl_w, ch(L'c'), ctrl_u, escape, ch(L'd')}, L"abcd"},
+        {"control keys are dropped", {ch(L'a'), ch(L'b'), ctrl_w, ch(L'c'), ctrl_u, ch(L'd')}, L"abcd"},
         {"keys the line does not edit with are dropped", {ch(L'a'), f1, insert, ch(L'b')}, L"ab"},
         {"Left, then a character goes before the last one", {ch(L'a'), ch(L'b'), left, ch(L'c')}, L"acb"},
         {"Left over a Chinese character", {ch(L'书'), ch(L'名'), left, ch(L'x')}, L"书x名"},
@@ -289,6 +290,15 @@ void typed_keys_are_edited() {
         check(line == gbk(c.line) + "\n", std::string(c.name) + ": the line", hex(line));
         check(shows(row_text(row), c.line), std::string(c.name) + ": the screen", hex(gbk(row_text(row))));
     }
+    // Esc drops the line typed so far and asks for the menu; the next read edits a new line.
+    FlushConsoleInputBuffer(keyboard);
+    write("\n");
+    for (const key& k : {ch(L'a'), ch(L'书'), escape, ch(L'c')}) press(k.character, k.virtual_key, k.scan_code, k.state);
+    press(L'\r', VK_RETURN, 0x1C);
+    std::string line = read_whole_line(256);
+    check(line == "<back>", "Esc leads back to the menu", hex(line));
+    line = read_whole_line(256);
+    check(line == "c\n", "after Esc the next line is typed afresh", hex(line));
 }
 
 // Up and Down at a line read bring back the lines typed earlier at prompts of the same kind only.

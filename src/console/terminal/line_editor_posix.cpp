@@ -20,7 +20,32 @@
 namespace {
 
 EditLine* editor;
-HistoryW* typed_lines;
+
+// The lines typed earlier in this run, one history for each kind of prompt (history_kind): the up key at a
+// title brings back titles, at a price prices. A kind past the last room shares the last one.
+struct kind_history {
+    std::uintptr_t kind;
+    HistoryW* lines;
+};
+kind_history histories[16];
+std::size_t history_count;
+HistoryW* typed_lines;  // the history of the line being edited
+
+HistoryW* history_for(std::uintptr_t kind) {
+    for (std::size_t k = 0; k < history_count; ++k)
+        if (histories[k].kind == kind) return histories[k].lines;
+    if (history_count == std::size(histories)) return histories[history_count - 1].lines;
+    HistoryW* lines = history_winit();
+    if (lines == nullptr) return history_count > 0 ? histories[0].lines : nullptr;
+    HistEventW event;
+    history_w(lines, &event, H_SETSIZE, 100);
+    history_w(lines, &event, H_SETUNIQUE, 1);
+    histories[history_count++] = {kind, lines};
+    return lines;
+}
+
+// Esc, or Ctrl-D on an empty line: the line read ends with no line, for the dialogue to go back to the menu.
+bool leaving;
 terminal_charset charset = terminal_charset::other;
 
 // The edited line in GBK with its line end, and how much of it has been handed out.
@@ -58,6 +83,7 @@ constexpr binding bindings[] = {
     {edit_action::erase_to_start, 0x15, "^U", "vi-kill-line-prev"},
     {edit_action::erase_to_end, 0x0B, "^K", "ed-kill-line"},
     {edit_action::erase_word_before, 0x17, "^W", "ed-delete-prev-word"},
+    {edit_action::leave_dialogue, 0x1B, "^[", "vandrel-leave"},
 };
 
 void bell() { terminal::write_raw("\a", 1); }
@@ -76,6 +102,8 @@ std::wstring_view line_now() {
 }
 
 bool completes() { return line_rule_now.kind == platform::line_rule::text && line_rule_now.completions != nullptr; }
+
+void redraw_with_line();
 
 int next_key(EditLine*, wchar_t* key) {
     for (;;) {
@@ -105,6 +133,12 @@ int next_key(EditLine*, wchar_t* key) {
             return 1;
         }
         case typed_key::action:
+            if (typed.what == edit_action::erase_or_leave)
+                typed.what = line_now().empty() ? edit_action::leave_dialogue : edit_action::erase_under;
+            if (typed.what == edit_action::redraw_screen) {
+                redraw_with_line();
+                continue;
+            }
             if (typed.what == edit_action::accept_line && !line_may_end(line_rule_now, line_now())) {
                 bell();  // the line stays for editing
                 continue;
@@ -175,8 +209,14 @@ unsigned char complete_field(EditLine*, int) {
     return CC_NORM;
 }
 
-// After a stop or a change of window size: the screen up to the cursor's line, then the editor draws
-// the prompt and the line with its cursor.
+// Esc: what is typed of the line is dropped, and the read ends without a line.
+unsigned char leave_dialogue(EditLine*, int) {
+    leaving = true;
+    return CC_EOF;
+}
+
+// After a stop, a change of window size or Ctrl-L: the screen up to the cursor's line, then the editor
+// draws the prompt and the line with its cursor.
 void redraw_with_line() {
     terminal::redraw_before_last_line();
     el_resize(editor);
@@ -229,9 +269,16 @@ bool edit_line() {
     take_prompt();
     terminal::write_raw("\r", 1);  // the editor draws the prompt again from the start of the row
     terminal::set_redraw(redraw_with_line);
+    leaving = false;
     int count = 0;
     const wchar_t* edited = el_wgets(editor, &count);
     terminal::set_redraw(nullptr);
+    if (leaving) {
+        // The half-typed line stays on the screen, ended there as a line read ends it.
+        terminal::write_raw("\n", 1);
+        screen_record::add_text("\n");
+        return false;
+    }
     if (edited == nullptr || count <= 0) return false;
     std::size_t length = static_cast<std::size_t>(count);
     if (edited[length - 1] == L'\n') --length;
@@ -271,14 +318,13 @@ bool line_editor_start() {
     el_set(editor, EL_SIGNAL, 0);
     el_wset(editor, EL_PROMPT, prompt_text);
     el_wset(editor, EL_GETCFN, next_key);
+    el_wset(editor, EL_ADDFN, L"vandrel-leave", L"Leave the dialogue for the menu", leave_dialogue);
     for (const binding& b : bindings) el_set(editor, EL_BIND, b.key_name, b.function, nullptr);
     el_wset(editor, EL_ADDFN, L"vandrel-complete", L"Complete the field from the catalogue", complete_field);
     el_set(editor, EL_BIND, "^I", "vandrel-complete", nullptr);
 
-    typed_lines = history_winit();
-    HistEventW event;
-    history_w(typed_lines, &event, H_SETSIZE, 100);
-    history_w(typed_lines, &event, H_SETUNIQUE, 1);
+    typed_lines = history_for(history_kind(platform::line_rule{}));
+    if (typed_lines == nullptr) return false;
     el_wset(editor, EL_HIST, history_w, typed_lines);
     return true;
 }
@@ -288,7 +334,12 @@ std::size_t line_editor_read(char* buffer, std::size_t capacity, platform::line_
     if (line_given == line_size) {
         line_rule_now = rule;
         tabs_in_row = 0;
-        if (!edit_line()) return 0;
+        HistoryW* lines = history_for(history_kind(rule));
+        if (lines != typed_lines) {
+            typed_lines = lines;
+            el_wset(editor, EL_HIST, history_w, typed_lines);
+        }
+        if (!edit_line()) return leaving ? platform::line_back_to_menu : 0;
     }
     std::size_t piece = line_size - line_given < capacity ? line_size - line_given : capacity;
     std::memcpy(buffer, line + line_given, piece);

@@ -104,6 +104,8 @@ struct terminal_state {
     // shell's, its scrollback): a redraw must not wipe it.
     bool screen_cleared;
     void (*redraw)() = redraw_whole_screen;  // the line editor's own while a line is edited
+    void (*resize_redraw)() = nullptr;       // the program's own after a change of size while a key is read
+    bool reading_key;
 
     // Bytes that came in while the terminal was asked about its colours, not part of its answers: keys
     // typed ahead, read before anything else.
@@ -116,6 +118,14 @@ struct terminal_state {
     unsigned char queued_keys[8];
     int queued_count;
     int queued_next;
+
+    // A terminal that knows no control sequences (TERM=dumb, or a TERM no terminfo entry describes, as in
+    // an editor's shell buffer): nothing is asked of it, no colour or cursor move is sent, a clear is a
+    // form feed as through a pipe, and lines are typed in the terminal's own line mode.
+    bool dumb_terminal;
+    // An xterm's clear drops what the window shows: before the first clear those lines are scrolled into
+    // its history.
+    bool clear_drops_lines;
 
     bool at_line_start = true;          // the text out so far ends with a line end, or the screen was cleared
     void (*last_words)() = nullptr;     // what the program says and does before a signal ends it
@@ -546,8 +556,15 @@ void serve_redraw() {
     if (!shared.redraw_requested) return;
     bool after_stop = shared.redraw_requested == redraw_after_stop;
     shared.redraw_requested = 0;
-    if (state.screen_cleared) state.redraw();
-    else if (after_stop) redraw_own_line();
+    if (!after_stop && state.reading_key && state.resize_redraw != nullptr) {
+        state.reading_key = false;  // what it draws is no key read
+        state.resize_redraw();
+        state.reading_key = true;
+    } else if (state.screen_cleared) {
+        state.redraw();
+    } else if (after_stop) {
+        redraw_own_line();
+    }
 }
 
 // --- input ----------------------------------------------------------------------------------------------------
@@ -623,6 +640,46 @@ int queue_escape() {
 void write_error_text(const char* bytes, std::size_t size) {
     if (state.utf8_errors) gbk_to_utf8(bytes, size, write_converted_error);
     else write_to(STDERR_FILENO, bytes, size);
+}
+
+// --- what the terminal is ------------------------------------------------------------------------------------
+
+// Whether a terminfo entry describes the terminal named `name`, in the folders the terminfo library looks in.
+bool terminfo_describes(const char* name) {
+    if (name[0] == '\0' || std::strchr(name, '/') != nullptr) return false;
+    char home_entries[1024] = "";
+    if (const char* home = std::getenv("HOME"); home != nullptr)
+        std::snprintf(home_entries, sizeof home_entries, "%s/.terminfo", home);
+    const char* listed = std::getenv("TERMINFO_DIRS");
+    const char* own = std::getenv("TERMINFO");
+    const char* const standard[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
+    auto holds = [name](std::string_view folder) {
+        char path[2048];
+        for (const char* form : {"%.*s/%c/%s", "%.*s/%02x/%s"}) {
+            if (form[6] == 'c') std::snprintf(path, sizeof path, form, static_cast<int>(folder.size()), folder.data(), name[0], name);
+            else std::snprintf(path, sizeof path, form, static_cast<int>(folder.size()), folder.data(),
+                               static_cast<unsigned char>(name[0]), name);
+            if (::access(path, R_OK) == 0) return true;
+        }
+        return false;
+    };
+    if (own != nullptr && own[0] != '\0' && holds(own)) return true;
+    if (home_entries[0] != '\0' && holds(home_entries)) return true;
+    for (std::string_view rest = listed != nullptr ? listed : ""; !rest.empty();) {
+        std::size_t colon = rest.find(':');
+        std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty() && holds(folder)) return true;
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    }
+    for (const char* folder : standard)
+        if (holds(folder)) return true;
+    return false;
+}
+
+bool terminal_is_dumb() {
+    const char* name = std::getenv("TERM");
+    if (name == nullptr || name[0] == '\0' || std::strcmp(name, "dumb") == 0) return true;
+    return !terminfo_describes(name);
 }
 
 }  // namespace
@@ -707,8 +764,12 @@ void start() {
     install_stop_handler();
     install(SIGCONT, on_continue_signal, 0);
 
+    state.dumb_terminal = shared.output_is_terminal && terminal_is_dumb();
+    if (const char* name = std::getenv("TERM"); name != nullptr && !state.dumb_terminal)
+        state.clear_drops_lines = shared.output_is_terminal && std::strncmp(name, "xterm", 5) == 0;
     // The editor is set up before the mode: it learns the user's modes as they are.
-    shared.whole_terminal = state.input_is_terminal && shared.output_is_terminal && line_editor_start();
+    shared.whole_terminal = state.input_is_terminal && shared.output_is_terminal && !state.dumb_terminal &&
+                            line_editor_start();
     if (!shared.whole_terminal) {
         if (!state.input_is_terminal) return;
         shared.quiet_modes = shared.saved_modes;
@@ -762,13 +823,14 @@ bool output_failed() {
 // A terminal takes bytes: a file's text goes to it as it is.
 bool write_console_text(const char*, std::size_t, bool) { return false; }
 
-int output_columns() {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
-
 bool input_is_terminal() { return state.input_is_terminal; }
+
+window_size output_window() {
+    if (!shared.output_is_terminal || state.dumb_terminal) return {};
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+    return {size.ws_col, size.ws_row};
+}
 
 void write_error(const char* bytes, std::size_t size) {
     send_outgoing();  // what was shown before the message stays before it
@@ -795,13 +857,17 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
                                 [](int byte) { state.held_byte = byte; });
 }
 
+void set_resize_redraw(void (*draw)()) { state.resize_redraw = draw; }
+
 int read_key() {
     send_outgoing();
     if (state.queued_next < state.queued_count) return state.queued_keys[state.queued_next++];
     raw_key_mode keyboard;
     int byte;
     for (;;) {
+        state.reading_key = true;
         byte = read_input_byte(-1);
+        state.reading_key = false;
         if (byte < 0) return -1;
         if (!state.input_is_terminal || byte != 27) break;
         if (queue_escape() > 0) return state.queued_keys[state.queued_next++];
@@ -826,18 +892,30 @@ void forget_typed_keys() {
 }
 
 void clear_screen() {
+    bool screen_was_cleared = state.screen_cleared;
     state.screen_cleared = true;
     state.at_line_start = true;
     if (shared.whole_terminal) {
         screen_record::clear();
         if (state.colours_set) screen_record::add_colours(state.current_background, state.current_foreground);
     }
-    if (shared.output_is_terminal) add_outgoing(terminal_clear, sizeof terminal_clear - 1);
-    else add_outgoing("\f", 1);
+    if (!shared.output_is_terminal || state.dumb_terminal) {
+        add_outgoing("\f", 1);
+        return;
+    }
+    if (state.clear_drops_lines && !screen_was_cleared) {
+        // Down to the last row, then a row's worth of line ends: the window's lines go into the history.
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+            add_cursor_move(0, size.ws_row - 1);
+            for (int row = 0; row < size.ws_row; ++row) add_outgoing("\n", 1);
+        }
+    }
+    add_outgoing(terminal_clear, sizeof terminal_clear - 1);
 }
 
 void set_colors(int background, int foreground) {
-    if (!shared.output_is_terminal) {
+    if (!shared.output_is_terminal || state.dumb_terminal) {
         send_outgoing();
         return;
     }
@@ -850,7 +928,7 @@ void set_colors(int background, int foreground) {
 }
 
 void move_cursor(int x, int y) {
-    if (!shared.output_is_terminal) {
+    if (!shared.output_is_terminal || state.dumb_terminal) {
         send_outgoing();
         return;
     }

@@ -712,6 +712,9 @@ bool take_editing_key(const KEY_EVENT_RECORD& key) {
     }
 }
 
+// Esc ended the line: the read leads back to the menu.
+bool back_typed;
+
 // One key press of the line being typed; true once it ends the line.
 bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
     wchar_t character = key.uChar.UnicodeChar;
@@ -728,6 +731,11 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
     if (key.wVirtualKeyCode == VK_BACK || character == L'\b') {
         erase_character_before();
         return false;
+    }
+    if (key.wVirtualKeyCode == VK_ESCAPE || character == 0x1B) {  // back to the menu, the line dropped
+        back_typed = true;
+        echo(L"\r\n", 2);
+        return true;
     }
     if (character == 0 && take_editing_key(key)) return false;
     if (character == 0x1A && typed_characters == 0 && !end_typed) {
@@ -760,6 +768,7 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
 
 // Edits one line at the console until Enter; false when the console went away.
 bool edit_line(const platform::line_rule& rule) {
+    back_typed = false;
     typed_rule = rule;
     typed_size = typed_characters = typed_cursor = 0;
     typed_starts[0] = cursor_now();
@@ -797,7 +806,9 @@ bool edit_line(const platform::line_rule& rule) {
 // left. Ctrl+Z and Enter at the start of a line is the console's end of input.
 std::size_t read_console_line(char* buffer, std::size_t capacity, const platform::line_rule& rule) {
     if (!line_finished) {
-        if (!edit_line(rule) || end_typed) {
+        bool console_there = edit_line(rule);
+        if (console_there && back_typed) return platform::line_back_to_menu;
+        if (!console_there || end_typed) {
             input_closed = true;
             return 0;
         }
@@ -897,13 +908,16 @@ bool write_console_text(const char* bytes, std::size_t size, bool utf8) {
     return true;
 }
 
-int output_columns() {
-    CONSOLE_SCREEN_BUFFER_INFO screen;
-    if (!GetConsoleScreenBufferInfo(output_handle, &screen)) return 80;
-    return screen.srWindow.Right - screen.srWindow.Left + 1;
-}
-
 bool input_is_terminal() { return input_is_console; }
+
+void set_resize_redraw(void (*)()) {}  // _getch tells nothing of the window's size
+
+// The console window's visible part, not its buffer's many rows.
+window_size output_window() {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!output_is_console || !GetConsoleScreenBufferInfo(output_handle, &screen)) return {};
+    return {screen.srWindow.Right - screen.srWindow.Left + 1, screen.srWindow.Bottom - screen.srWindow.Top + 1};
+}
 
 // The tools' short messages: on a console shown as UTF-16, elsewhere the bytes unchanged.
 void write_error(const char* bytes, std::size_t size) {

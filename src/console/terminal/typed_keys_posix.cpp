@@ -29,7 +29,8 @@ typed_key control_key(int byte) {
     case '\n': return act(edit_action::accept_line);
     case 0x7F:
     case 0x08: return act(edit_action::erase_before);
-    case 0x04: return act(edit_action::erase_under);
+    case 0x04: return act(edit_action::erase_or_leave);
+    case 0x0C: return act(edit_action::redraw_screen);
     case 0x02: return act(edit_action::cursor_left);
     case 0x06: return act(edit_action::cursor_right);
     case 0x01: return act(edit_action::line_start);
@@ -45,9 +46,17 @@ typed_key control_key(int byte) {
 }
 
 // A key the terminal sent as an escape sequence, by the console's codes for it.
+// Esc with nothing behind it within a key's gap is the Esc key itself.
+int (*sequence_source)(int within_ms);
+int sequence_byte(int within_ms) { return next_byte(sequence_source, within_ms); }
+
 typed_key escape_key(int (*next)(int within_ms)) {
+    int first = next(key_gap_ms);
+    if (first < 0) return act(edit_action::leave_dialogue);
+    held_byte = first;
+    sequence_source = next;
     unsigned char codes[2];
-    if (read_key_sequence(next, codes) != 2 || codes[0] != console_key::extended) return dropped();
+    if (read_key_sequence(sequence_byte, codes) != 2 || codes[0] != console_key::extended) return dropped();
     switch (codes[1]) {
     case console_key::left.scan: return act(edit_action::cursor_left);
     case console_key::right.scan: return act(edit_action::cursor_right);

@@ -20,6 +20,9 @@ enum class edit_action {
     erase_to_start,     // Ctrl-U
     erase_to_end,       // Ctrl-K
     erase_word_before,  // Ctrl-W
+    leave_dialogue,     // Esc alone: back to the menu
+    erase_or_leave,     // Ctrl-D: the character under the cursor, or on an empty line back to the menu
+    redraw_screen,      // Ctrl-L
 };
 
 struct typed_key {
