@@ -132,7 +132,6 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
         }
     }
     record(test_console::event::line_read, offered, rule.kind, static_cast<int>(rule.most_bytes));
-    record(test_console::event::line_read, offered);
     // At a terminal an Esc that begins a line is the key that leaves the dialogue for the menu.
     if (esc_leads_back && !utf8 && held_byte < 0 && position < script.size() && script[position] == '\x1b') {
         ++position;
