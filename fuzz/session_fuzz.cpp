@@ -26,8 +26,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-int vandrel_main();
-int ostrel_main();
+int vandrel_main(int argc, char** argv);
+int ostrel_main(int argc, char** argv);
 
 namespace {
 
@@ -162,8 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #endif
     test_console::on_each_input(check_between_inputs);
     try {
-        if (second_edition) ostrel_main();
-        else vandrel_main();
+        // Started as a user starts them: the program's name and no argument.
+        char vandrel_name[] = "vandrel";
+        char ostrel_name[] = "ostrel";
+        char* vandrel_line[] = {vandrel_name, nullptr};
+        char* ostrel_line[] = {ostrel_name, nullptr};
+        if (second_edition) ostrel_main(1, ostrel_line);
+        else vandrel_main(1, vandrel_line);
     } catch (const test_console::program_ended&) {
     }
     test_console::on_each_input(nullptr);
