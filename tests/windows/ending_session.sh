@@ -17,6 +17,12 @@ keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; }
 pause_shown() { shows "请按任意键继续" || shows "Press any key to continue"; }
 typed() { tmux -S "$socket" send-keys -t "$pane" -l "$1"; keys Enter; }
 expect() { wait_for "$1" "${2:-30}" || { fail "$pane: $3; the screen:"; screen; finish "ending session"; }; }
+# The screen shows the text at least $2 times: a prompt asked again is told from the one asked before it,
+# so no key is typed ahead of the prompt it answers.
+shown_times() { (($(screen | grep -o -F -- "$1" | wc -l) >= $2)); }
+expect_times() {
+    wait_until 30 shown_times "$1" "$2" || { fail "$pane: $3; the screen:"; screen; finish "ending session"; }
+}
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 
 prompts=(请输入书名: 请输入作者: 请输入分类号: 请输入出版单位: 请输入出版时间: 请输入价格:)
@@ -43,11 +49,12 @@ status_of() {
     cat "$work/$pane.status"
 }
 
+# The book's fields, each typed at the $2-th showing of its prompt.
 enter_book() {
     local -n book=$1
     local k
     for k in "${!prompts[@]}"; do
-        expect "${prompts[k]}" 30 "no prompt ${prompts[k]}"
+        expect_times "${prompts[k]}" "$2" "no prompt ${prompts[k]} for book $2"
         typed "${book[k]}"
     done
 }
@@ -58,11 +65,11 @@ for program in ostrel vandrel; do
     keys 1
     expect "请输入录入的图书的数量:" 30 "the entry did not start"
     typed 3
-    enter_book first_book
-    enter_book second_book
-    expect "请输入书名:" 30 "no third title prompt"
+    enter_book first_book 1
+    enter_book second_book 2
+    expect_times "请输入书名:" 3 "no third title prompt"
     typed 半本
-    expect "请输入作者:" 30 "no third author prompt"
+    expect_times "请输入作者:" 3 "no third author prompt"
     keys C-c
     # Alone on its console the program's line waits for a key: a second Ctrl+C ends the wait at once.
     expect "程序结束前已保存 2 本图书。" 30 "no line said the two books were saved"
