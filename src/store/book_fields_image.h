@@ -2,7 +2,7 @@
 // image the programs write begins with them: the full record's 112 bytes, and the prototype's 104.
 #pragma once
 
-#include "store/book_record.h"
+#include "store/record_layout.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,15 +1,14 @@
 // One book and its fixed 112-byte stored image.
 #pragma once
 
+#include "store/record_layout.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
-
-inline constexpr std::size_t text_field_size = 22;  // 21 bytes of text and the terminating zero
-inline constexpr std::size_t record_image_size = 112;
 
 struct book_information {
     char book_name[text_field_size];
@@ -21,19 +20,6 @@ struct book_information {
     std::int32_t flag3;       // 1 = a present book
     std::int32_t FLAG;        // reserved, always 0
 };
-
-// The stored image: these offsets are the data file's format, shared with every copy of the program.
-namespace record_offset {
-inline constexpr std::size_t book_name = 0;
-inline constexpr std::size_t book_author = 22;
-inline constexpr std::size_t list_number = 44;
-inline constexpr std::size_t Press = 48;
-inline constexpr std::size_t time_publish = 70;
-inline constexpr std::size_t padding = 92;
-inline constexpr std::size_t price = 96;
-inline constexpr std::size_t flag3 = 104;
-inline constexpr std::size_t FLAG = 108;
-}  // namespace record_offset
 
 // True when a record keeps the six data fields of a book at their offsets in the stored image, so that a
 // whole-record copy moves exactly the stored bytes.

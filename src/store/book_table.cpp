@@ -12,7 +12,6 @@ book_information info[BOOK_TABLE_SLOTS];
 book_information info1[BOOK_TABLE_SLOTS];
 int count;
 int n;
-int i;
 char name[text_field_size];
 
 int live_books() {
@@ -35,6 +34,5 @@ void clear_book_table() {
     std::memset(info1, 0, sizeof info1);
     count = 0;
     n = 0;
-    i = 0;
     std::memset(name, 0, sizeof name);
 }

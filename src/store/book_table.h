@@ -17,7 +17,6 @@ extern int count;
 
 // Scratch shared by the dialogues; no operation relies on a value another one left here.
 extern int n;
-extern int i;
 extern char name[text_field_size];
 
 // The live books in slots 1 to `count`.

@@ -5,7 +5,6 @@
 #include "console/terminal/byte_line.h"
 #include "console/terminal/colour_probe_posix.h"
 #include "console/terminal/key_sequence.h"
-#include "console/terminal/line_editor_posix.h"
 #include "console/terminal/screen_record.h"
 #include "console/terminal/terminal_posix.h"
 #include "text/charset.h"
@@ -60,8 +59,9 @@ struct signal_shared {
     // How the colours are shown, learnt from the terminal's answer before any colour is set (colour_length
     // still 0): the restore reads it only once colours were set.
     colour_way colours_by = colour_way::default_colours;
-    // The sequence that shows the colours last set, kept whole so a handler can send it again after a
-    // stop: colour_length is 0 while the sequence is rewritten.
+    // The sequence that shows the colours last set, sent again from the program's own flow once a stop or
+    // the shell took them off (reapply_terminal). The handlers read only colour_length: above 0 once
+    // colours were set, so that a restore resets them.
     char colour_sequence[64];
     volatile std::sig_atomic_t colour_length;
     // Set by the signals after which the screen is drawn again (redraw_after_resize, redraw_after_stop);

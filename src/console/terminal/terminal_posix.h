@@ -1,6 +1,9 @@
 // What the POSIX terminal layer lends the line editor: the keyboard's bytes, the screen, and the redraw of
-// what the program has shown.
+// what the program has shown; and what it asks of the line editor each program links (libedit's, or the
+// tools' plain one), which builds on the former.
 #pragma once
+
+#include "console/platform.h"
 
 #include <cstddef>
 
@@ -27,3 +30,11 @@ void redraw_before_last_line();
 std::size_t read_plain_line(char* buffer, std::size_t capacity);
 
 }  // namespace terminal
+
+// Sets the editor up for the terminal on standard input and output, in the user's modes; false when it
+// cannot be.
+bool line_editor_start();
+
+// The next piece of the current line as platform::read_line gives it, editing a new line under `rule`
+// when the last one has been handed out. 0 only when the terminal has gone.
+std::size_t line_editor_read(char* buffer, std::size_t capacity, platform::line_rule rule);
