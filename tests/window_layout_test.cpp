@@ -81,7 +81,7 @@ TEST(WindowLayout, TheMenuStandsWholeInSmallWindows) {
 
 TEST(WindowLayout, TheMenuKeepsItsBlankRowsWhereTheyFit) {
     std::vector<std::string> rows = rows_shown(shown_at(80, 24, menu));
-    EXPECT_EQ(rows.size(), 23u);  // the spec's rows, the cursor's under them
+    EXPECT_EQ(rows.size(), 23u);  // every row of the menu, blank ones included, and the cursor's under them
     rows = rows_shown(shown_at(80, 16, menu));
     EXPECT_EQ(std::count(rows.begin(), rows.end() - 1, std::string()), 0) << "blank rows in a low window";
 }
