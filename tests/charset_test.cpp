@@ -210,4 +210,23 @@ TEST(Utf8Lead, TellsHowManyBytesFollow) {
     EXPECT_EQ(utf8_continuations(0xFF), -1);
 }
 
+// The byte rules every reader and writer shares, at the edges of their ranges.
+TEST(ByteRules, ControlBytesAndUtf8Continuations) {
+    struct edge {
+        int byte;
+        bool control;
+        bool continuation;
+    };
+    constexpr edge edges[] = {
+        {0x00, true, false},  {0x1B, true, false},  {0x1F, true, false},  {0x20, false, false},
+        {0x7E, false, false}, {0x7F, true, false},  {0x80, false, true},  {0xBF, false, true},
+        {0xC0, false, false}, {0xE4, false, false}, {0xFF, false, false},
+    };
+    for (const edge& e : edges) {
+        EXPECT_EQ(is_control_byte(e.byte), e.control) << std::hex << e.byte;
+        EXPECT_EQ(is_utf8_continuation(static_cast<unsigned char>(e.byte)), e.continuation) << std::hex << e.byte;
+    }
+    EXPECT_FALSE(is_control_byte(-1)) << "the end of input is no byte";
+}
+
 }  // namespace

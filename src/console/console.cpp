@@ -326,7 +326,7 @@ void out_stored_text(std::string_view text) {
     }
     for (char c : text) {
         unsigned char byte = static_cast<unsigned char>(c);
-        out_putchar(byte < 0x20 || byte == 0x7F ? '?' : c);
+        out_putchar(is_control_byte(byte) ? '?' : c);
     }
 }
 

@@ -224,7 +224,7 @@ struct import_state {
             }
         }
         for (char c : gbk) {
-            if ((c >= 0 && c < 0x20) || c == 0x7F) {
+            if (is_control_byte(static_cast<unsigned char>(c))) {
                 problem(index, csv_fault::control);
                 return;
             }
@@ -422,7 +422,7 @@ std::size_t utf8_character_size(std::span<const unsigned char> text, std::size_t
                                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
     if (size == 0 || at + size > text.size()) return 0;
     for (std::size_t k = 1; k < size; ++k)
-        if ((text[at + k] & 0xC0) != 0x80) return 0;
+        if (!is_utf8_continuation(text[at + k])) return 0;
     unsigned char second = size > 1 ? text[at + 1] : 0;
     if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
         (lead == 0xF4 && second > 0x8F))

@@ -17,7 +17,7 @@ bool is_gbk_text(std::string_view gbk) {
 }
 
 bool utf8_piece_takes(unsigned char byte, int& follow, std::size_t length, std::size_t limit) {
-    if (follow > 0 && (byte & 0xC0) == 0x80) {
+    if (follow > 0 && is_utf8_continuation(byte)) {
         --follow;  // its room was kept when the character began
         return true;
     }

@@ -15,6 +15,9 @@
 #include <span>
 #include <string_view>
 
+// A byte that continues a UTF-8 character (10xxxxxx), never one that begins it.
+constexpr bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
 // Bytes a UTF-8 lead byte says follow it; -1 for a byte that cannot start a character.
 constexpr int utf8_continuations(unsigned char lead) {
     if (lead < 0x80) return 0;

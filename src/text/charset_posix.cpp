@@ -104,7 +104,7 @@ std::size_t bad_utf8_width(const char* at, std::size_t left) {
     int follow = utf8_continuations(static_cast<unsigned char>(at[0]));
     if (follow <= 0 || static_cast<std::size_t>(follow) >= left) return 1;
     for (int k = 1; k <= follow; ++k)
-        if ((static_cast<unsigned char>(at[k]) & 0xC0) != 0x80) return 1;
+        if (!is_utf8_continuation(static_cast<unsigned char>(at[k]))) return 1;
     return static_cast<std::size_t>(follow) + 1;
 }
 

@@ -6,6 +6,10 @@
 
 inline constexpr unsigned int gbk_code_page = 936;
 
+// A control byte (0x00 to 0x1F, and DEL): it drives a terminal rather than showing as a character. The
+// same bytes are control bytes in UTF-8 and in a wide character's value.
+constexpr bool is_control_byte(int byte) { return (byte >= 0 && byte < 0x20) || byte == 0x7F; }
+
 constexpr bool is_gbk_lead(int byte) { return byte >= 0x81 && byte <= 0xFE; }
 constexpr bool is_gbk_trail(int byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
 

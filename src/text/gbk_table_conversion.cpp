@@ -1,5 +1,7 @@
 #include "text/gbk_table.h"
 
+#include "text/charset.h"
+
 #include <array>
 #include <cstring>
 
@@ -90,11 +92,11 @@ regular_conversion utf8_to_gbk_regular(const char* in, std::size_t size, char* o
         // Only well-formed two- and three-byte sequences (no overlong form, no surrogate) are regular.
         char32_t character;
         std::size_t width;
-        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < size && (bytes[at + 1] & 0xC0) == 0x80) {
+        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < size && is_utf8_continuation(bytes[at + 1])) {
             character = static_cast<char32_t>(lead & 0x1F) << 6 | (bytes[at + 1] & 0x3F);
             width = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF && at + 2 < size && (bytes[at + 1] & 0xC0) == 0x80 &&
-                   (bytes[at + 2] & 0xC0) == 0x80) {
+        } else if (lead >= 0xE0 && lead <= 0xEF && at + 2 < size && is_utf8_continuation(bytes[at + 1]) &&
+                   is_utf8_continuation(bytes[at + 2])) {
             character = static_cast<char32_t>(lead & 0x0F) << 12 | static_cast<char32_t>(bytes[at + 1] & 0x3F) << 6 |
                         (bytes[at + 2] & 0x3F);
             if (character < 0x800 || (character >= 0xD800 && character <= 0xDFFF)) break;

@@ -15,7 +15,7 @@ bool line_could_hold(std::string_view text, std::size_t most_bytes) {
     if (text.empty() || text.size() > most_bytes) return false;
     for (char c : text) {
         unsigned char byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) return false;
+        if (byte == ' ' || is_control_byte(byte)) return false;
     }
     return is_gbk_text(text);
 }

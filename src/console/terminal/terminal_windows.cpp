@@ -751,7 +751,7 @@ bool take_key(const KEY_EVENT_RECORD& key, bool& low_surrogate_refused) {
             type_character(character);  // refused in a field, dropped elsewhere
         return false;
     }
-    if (character < 0x20 || character == 0x7F) return false;  // a key the line has no use for
+    if (is_control_byte(character)) return false;  // a key the line has no use for
     if (IS_LOW_SURROGATE(character)) {
         if (!low_surrogate_refused) bell();
         low_surrogate_refused = false;
@@ -895,7 +895,7 @@ bool write_console_text(const char* bytes, std::size_t size, bool utf8) {
     while (size > 0) {
         std::size_t piece = size < piece_capacity ? size : piece_capacity;
         // Back to the start of a character cut by the end of the piece (at most three bytes back).
-        for (std::size_t back = 0; piece < size && back < 3 && (static_cast<unsigned char>(bytes[piece]) & 0xC0) == 0x80;
+        for (std::size_t back = 0; piece < size && back < 3 && is_utf8_continuation(static_cast<unsigned char>(bytes[piece]));
              ++back)
             --piece;
         int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(piece), wide, static_cast<int>(piece_capacity));

@@ -17,7 +17,7 @@ int next_byte(int (*next)(int within_ms), int within_ms) {
 }
 
 // The second byte of a GBK character (or a digit, which begins a four-byte one of GB18030).
-bool may_follow_gbk_lead(int byte) { return (byte >= 0x40 && byte <= 0xFE && byte != 0x7F) || (byte >= '0' && byte <= '9'); }
+bool may_follow_gbk_lead(int byte) { return is_gbk_trail(byte) || (byte >= '0' && byte <= '9'); }
 
 typed_key act(edit_action what) { return {typed_key::action, 0, what}; }
 typed_key dropped() { return {typed_key::dropped}; }
@@ -102,7 +102,7 @@ typed_key next_typed_key(terminal_charset charset, int (*next)(int within_ms)) {
     int byte = next_byte(next, -1);
     if (byte < 0) return {typed_key::end};
     if (byte == 0x1B) return escape_key(next);
-    if (byte < 0x20 || byte == 0x7F) return control_key(byte);
+    if (is_control_byte(byte)) return control_key(byte);
     if (byte < 0x80) return {typed_key::character, static_cast<wchar_t>(byte)};
     if (charset == terminal_charset::other) return refused();
     char bytes[4];
