@@ -312,7 +312,6 @@ void out_text(std::string_view text) { append(text.data(), text.size()); }
 
 void out_putchar(char c) { append(&c, 1); }
 
-
 void out_decimal(double value) {
     char room[decimal_text_room];
     std::string_view text = decimal_text(value, room);
@@ -579,8 +578,6 @@ void discard_input() {
 }
 
 bool input_ended() { return ended; }
-
-bool keys_from_keyboard() { return platform::input_is_terminal(); }
 
 bool going_back_to_menu() { return going_back; }
 void back_at_menu() { going_back = false; }

@@ -81,7 +81,8 @@ bool text_to_terminal();
 // screen stands as it was drawn).
 void redraw_on_resize(void (*draw)());
 
-// True when the keys come from a terminal (a console), not from a pipe or a file.
+// True when the keys come from a terminal (a console), where a key refused with the bell is heard and not
+// taken; false for a pipe or a file, where nobody hears the bell.
 bool keys_from_terminal();
 
 // Wipes what the console still holds of the keys read so far, the codes of a key press not yet handed out
@@ -122,9 +123,6 @@ void discard_input();
 // still be read, and every read past it reports the end at once.
 bool input_ended();
 
-// True when the keys come from a keyboard, where a key refused with the bell is heard and not taken; false
-// for a pipe or a file, where nobody hears the bell.
-bool keys_from_keyboard();
 
 // --- back to the menu -------------------------------------------------------------------------------------
 // At a terminal, Esc (or Ctrl-D on an empty line) at any prompt of a dialogue leads back to the menu. From

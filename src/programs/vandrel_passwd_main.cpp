@@ -88,7 +88,7 @@ entry_result ask(const char* prompt, char (&keys)[password_length + 1]) {
     }
     keys[typed] = '\0';
     out_putchar('\n');
-    if (keys_from_keyboard()) return entry_result::typed;
+    if (keys_from_terminal()) return entry_result::typed;
     if (other_refused) return entry_result::refused_key;
     return past_six ? entry_result::past_six_keys : entry_result::typed;
 }
