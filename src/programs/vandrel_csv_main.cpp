@@ -3,11 +3,11 @@
 #include "operations/book_lookup.h"
 #include "operations/catalogue_file.h"
 #include "operations/import_doubles.h"
+#include "programs/standard_streams.h"
 #include "programs/tool_options.h"
 #include "store/book_table.h"
 #include "store/csv_file.h"
 #include "store/whole_file.h"
-#include "programs/standard_streams.h"
 
 #include <csignal>
 #include <cstdio>
