@@ -8,6 +8,7 @@
 #include "gbk_text.h"
 
 #include "console/platform.h"
+#include "console/terminal/terminal_windows.h"
 
 #include <windows.h>
 
@@ -463,6 +464,42 @@ void output_to_a_file() {
     check(attributes_at(0, 0) == before, "output to a file: the console keeps its colours");
 }
 
+// A closed window, in a program with nothing to say at its end: the control handler, on a thread of its own,
+// gives the console back at once, while the program's thread goes on until the system ends the process.
+// The input modes of a line being typed are put back, and a colour the program sets after that changes
+// nothing.
+void closed_window_gives_the_console_back() {
+    FlushConsoleInputBuffer(keyboard);
+    int status = run_child(L"closed-while-editing");
+    check(status == 3, "a closed window amid a typed line: the handler puts the console's input modes back",
+          std::to_string(status));
+
+    platform::set_colors(0, 7);
+    WORD before = attributes_at(0, 0);
+    status = run_child(L"colours-after-closing");
+    check(status == 3, "a closed window: the handler leaves the ending to the system", std::to_string(status));
+    check(attributes_at(0, 0) == before && attributes_at(40, 20) == before,
+          "a closed window: colours set after the handler gave them back change nothing",
+          std::to_string(attributes_at(0, 0)));
+}
+
+DWORD modes_before_the_line;
+
+// The system's thread for a closed window, once the line is being typed in modes of its own; the process
+// ends as the system ends it, with no exit functions run.
+DWORD WINAPI close_the_window(void*) {
+    DWORD modes = modes_before_the_line;
+    for (int k = 0; k < 1000 && modes == modes_before_the_line; ++k) {
+        Sleep(10);
+        GetConsoleMode(keyboard, &modes);
+    }
+    if (modes == modes_before_the_line) TerminateProcess(GetCurrentProcess(), 4);  // the line never began
+    BOOL handled = windows_console::control_handler(CTRL_CLOSE_EVENT);
+    GetConsoleMode(keyboard, &modes);
+    TerminateProcess(GetCurrentProcess(), handled ? 5 : modes == modes_before_the_line ? 3 : 6);
+    return 0;
+}
+
 int child(const std::string& mode) {
     platform::start();
     if (mode == "set-colours-and-end") {
@@ -480,6 +517,21 @@ int child(const std::string& mode) {
         platform::write_out(&key, 1);
         platform::end_process(0);
     }
+    if (mode == "closed-while-editing") {
+        GetConsoleMode(keyboard, &modes_before_the_line);
+        HANDLE thread = CreateThread(nullptr, 0, close_the_window, nullptr, 0, nullptr);
+        if (thread == nullptr) return 2;
+        char buffer[64];
+        platform::read_line(buffer, sizeof buffer, {});  // typed into until the window closes
+        Sleep(30000);
+        return 7;
+    }
+    if (mode == "colours-after-closing") {
+        platform::set_colors(1, 14);
+        BOOL handled = windows_console::control_handler(CTRL_CLOSE_EVENT);
+        platform::set_colors(2, 13);  // the program's thread goes on a moment after the handler returns
+        TerminateProcess(GetCurrentProcess(), handled ? 4 : 3);
+    }
     return 2;
 }
 
@@ -487,7 +539,9 @@ int child(const std::string& mode) {
 
 int main(int argc, char** argv) {
     std::string log = argc > 1 ? argv[1] : "console_check.log";
-    if (log == "set-colours-and-end" || log == "output-to-a-file") return child(log);
+    if (log == "set-colours-and-end" || log == "output-to-a-file" || log == "closed-while-editing" ||
+        log == "colours-after-closing")
+        return child(log);
     platform::start();
     DWORD mode = 0;
     bool on_console = GetConsoleMode(screen, &mode) && GetConsoleMode(keyboard, &mode);
@@ -499,6 +553,7 @@ int main(int argc, char** argv) {
         keys_come_as_getch_gives_them();
         colours_are_put_back();
         output_to_a_file();
+        closed_window_gives_the_console_back();
         typed_keys_are_edited();
         earlier_lines_come_back();
         completion_from_the_middle();
