@@ -4,7 +4,6 @@
 #include "login/password_setting.h"
 #include "programs/standard_streams.h"
 #include "programs/tool_options.h"
-#include "store/whole_file.h"
 #include "text/gbk.h"
 
 #include <cstring>
@@ -33,12 +32,6 @@ char second[password_length + 1];
     forget_keys(second);
     out_puts(message);
     console_exit(status);
-}
-
-// A refusal before anything is asked goes where the other programs' start-up refusals go: standard error.
-[[noreturn]] void refuse_start(const char* message) {
-    err_puts(message);
-    console_exit(1);
 }
 
 // What an entry came to. At a keyboard a refused key is heard (the bell) and left out; from a pipe or a
@@ -103,12 +96,6 @@ void refuse_try(const char* reason, int try_number) {
     out_puts("请重新输入。");
 }
 
-void hold_the_setting() {
-    file_lock lock = lock_whole_file(password_file_name);
-    if (lock.state == lock_state::busy) refuse_start("另一个程序正在修改密码设置，密码未修改。");
-    if (lock.state == lock_state::failed) refuse_start("无法锁定密码设置文件，密码未修改。");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,15 +103,7 @@ int main(int argc, char** argv) {
     // Nothing but --help and --version is taken, so a stray word cannot be mistaken for a password.
     take_no_arguments(argc, argv, passwd_tool);
     console_start();
-    hold_the_setting();
-    // A damaged setting is what this program mends; one that cannot be trusted is not replaced.
-    setting_state state = load_password_setting();
-    if (state != setting_state::ready && state != setting_state::invalid) {
-        report_refused_setting(state, "密码未修改");
-        console_exit(1);
-    }
-    // A folder the setting cannot be written to is told before the password is asked for, not after.
-    if (check_replaceable(password_file_name) != file_error::none) refuse_start("无法写入密码设置文件，密码未修改。");
+    take_password_setting_for_change_or_exit();
     for (int try_number = 1; try_number <= tries; ++try_number) {
         entry_result entered = ask("请输入新的六位密码：", first);
         if (entered == entry_result::refused_key) {
@@ -149,7 +128,7 @@ int main(int argc, char** argv) {
             continue;
         }
         file_error error = save_password_setting(first);
-        if (error != file_error::none) finish("无法写入密码设置文件，密码未修改。", 1);
+        if (error != file_error::none) finish(setting_not_written, 1);
         finish("密码已修改。", 0);
     }
     finish("密码未修改。", 1);  // not reached: the last try ends the program
