@@ -44,6 +44,8 @@ set(terminal_windows_sources src/console/terminal/terminal_windows.cpp ${line_ru
 set(login_sources src/login/login.cpp src/login/password_keys.cpp src/login/password_setting.cpp)
 set(login_posix_sources src/login/password_hash_posix.cpp)
 set(login_windows_sources src/login/password_hash_windows.cpp)
+# vandrel-passwd's dialogue of the new password.
+set(password_change_sources src/login/password_change.cpp)
 
 # The book operations: the dialogues of one record, what the user is told of the catalogue's file, and the
 # dialogues behind the menu keys.
