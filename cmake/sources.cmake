@@ -44,6 +44,8 @@ set(terminal_windows_sources src/console/terminal/terminal_windows.cpp ${line_ru
 set(login_sources src/login/login.cpp src/login/password_keys.cpp src/login/password_setting.cpp)
 set(login_posix_sources src/login/password_hash_posix.cpp)
 set(login_windows_sources src/login/password_hash_windows.cpp)
+# vandrel-passwd's dialogue of the new password.
+set(password_change_sources src/login/password_change.cpp)
 
 # The book operations: the dialogues of one record, what the user is told of the catalogue's file, and the
 # dialogues behind the menu keys.
@@ -59,6 +61,11 @@ set(operations_sources
 
 # The prototype's own record, table, file and dialogues.
 set(prototype_sources src/editions/prototype_store.cpp src/editions/prototype_dialogues.cpp)
+# What each of the four programs differs by: its file, welcome, menu and keys; each program links its own.
+set(vandrel_edition_source src/editions/vandrel_edition.cpp)
+set(ostrel_edition_source src/editions/ostrel_edition.cpp)
+set(pellory_edition_source src/editions/pellory_edition.cpp)
+set(brinnet_edition_source src/editions/brinnet_edition.cpp)
 
 # The programs' entry points, and the tools' answers to --help and --version.
 set(tool_options_sources src/programs/tool_options.cpp)
@@ -70,3 +77,9 @@ set(pellory_main_source src/programs/pellory_main.cpp)
 set(brinnet_main_source src/programs/brinnet_main.cpp)
 set(vandrel_passwd_main_source src/programs/vandrel_passwd_main.cpp)
 set(vandrel_csv_main_source src/programs/vandrel_csv_main.cpp)
+# The one start of the four programs, from the command line to the menu loop of their edition.
+set(catalogue_start_sources src/programs/catalogue_start.cpp)
+# vandrel-csv's commands: the export, the import and the look-up, with all they say.
+set(csv_commands_sources src/operations/csv_commands.cpp)
+# vandrel-csv's usage and the reading of its command line.
+set(csv_command_line_source src/programs/csv_command_line.cpp)

@@ -884,7 +884,7 @@ std::vector<refusal_case> refusal_cases() {
              std::vector<stored_record> books(1000, record("B", "A", 1, "P", "T", 1));
              write_file_bytes(folder + "/bookinformation", images(books));
          },
-         "TOOL export", "vandrel-csv：数据文件 bookinformation 有1000条记录，超过上限999条。\n"},
+         "TOOL export", "vandrel-csv：数据文件 bookinformation 有 1000 条记录，超过上限 999 条。\n"},
         {"export_from_an_unreadable_data_file",
          [](const std::string& folder) {
              write_file_bytes(folder + "/books", images(fixture()));

@@ -1,6 +1,7 @@
 #include "console/menu.h"
 
 #include "console/console.h"
+#include "console/screens.h"
 
 #include <algorithm>
 
@@ -65,7 +66,7 @@ void draw_menu(std::initializer_list<std::span<const menu_line>> parts) {
 
 void menu() { draw_menu({full_menu_head, book_items, full_menu_tail}); }
 
-void menu_loop(void (*draw)(), std::span<const menu_key> keys) {
+void menu_loop(void (*draw)(), std::span<const menu_key> keys, const exit_key* leave) {
     static void (*menu_draw)();
     menu_draw = draw;
     for (;;) {
@@ -75,6 +76,11 @@ void menu_loop(void (*draw)(), std::span<const menu_key> keys) {
         redraw_on_resize(nullptr);
         if (key == end_of_input) console_exit(0);
         char pressed = static_cast<char>(key);  // the low byte, as the console delivers it
+        if (leave != nullptr && leave->key == pressed) {
+            if (leave->may_leave()) quit();
+            back_at_menu();
+            continue;
+        }
         for (const menu_key& entry : keys) {
             if (entry.key == pressed) {
                 entry.action();

@@ -29,6 +29,14 @@ struct menu_key {
     void (*action)();
 };
 
+// The key that ends the program: the loop asks `may_leave` (which may save once more, or ask), then plays
+// the farewell, or else draws the menu again.
+struct exit_key {
+    char key;
+    bool (*may_leave)();
+};
+
 // For ever: draw the menu, read one key without echo, run the action of that key (any other key only
-// redraws). When no key can come any more the program ends with status 0, printing nothing more.
-[[noreturn]] void menu_loop(void (*draw)(), std::span<const menu_key> keys);
+// redraws); the exit key, where the program has one, leads to the farewell. When no key can come any more
+// the program ends with status 0, printing nothing more.
+[[noreturn]] void menu_loop(void (*draw)(), std::span<const menu_key> keys, const exit_key* leave = nullptr);

@@ -77,6 +77,28 @@ void load_password_setting_or_exit() {
     console_exit(1);
 }
 
+namespace {
+
+// A refusal before anything is asked goes where the programs' start-up refusals go: standard error.
+[[noreturn]] void refuse_change(const char* message) {
+    err_puts(message);
+    console_exit(1);
+}
+
+}  // namespace
+
+void take_password_setting_for_change_or_exit() {
+    file_lock lock = lock_whole_file(password_file_name);
+    if (lock.state == lock_state::busy) refuse_change("另一个程序正在修改密码设置，密码未修改。");
+    if (lock.state == lock_state::failed) refuse_change("无法锁定密码设置文件，密码未修改。");
+    setting_state state = load_password_setting();
+    if (state != setting_state::ready && state != setting_state::invalid) {
+        report_refused_setting(state, "密码未修改");
+        console_exit(1);
+    }
+    if (check_replaceable(password_file_name) != file_error::none) refuse_change(setting_not_written);
+}
+
 bool password_accepts(const char* typed) { return setting[0] != '\0' && password_matches(typed, setting); }
 
 file_error save_password_setting(const char* password) {

@@ -32,6 +32,15 @@ void report_refused_setting(setting_state state, const char* ending);
 // The full program's start, before the welcome: loads the setting, or says why not and ends with status 1.
 void load_password_setting_or_exit();
 
+// The password tool's start, before it asks for anything: the setting held for this process (a lock file
+// beside it), so that two tools never write it at once, and loaded; a damaged setting is what the tool
+// mends, one that cannot be trusted is not replaced, and a folder the setting cannot be written to is told
+// now, not after the password is typed. Otherwise one line on standard error says why, then status 1.
+void take_password_setting_for_change_or_exit();
+
+// What the password tool says when the new setting cannot be written.
+inline constexpr const char* setting_not_written = "无法写入密码设置文件，密码未修改。";
+
 // True when `typed` is the password of the setting last loaded.
 bool password_accepts(const char* typed);
 

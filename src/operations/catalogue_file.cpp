@@ -2,21 +2,31 @@
 #include "operations/catalogue_file.h"
 
 #include "console/console.h"
-#include "console/screens.h"
 #include "store/book_table.h"
 #include "store/table_sizes.h"
 
 #include <algorithm>
 
+void say_load_refused(const catalogue_load& loaded, const char* shown_name, const char* speaker, const char* ending) {
+    if (loaded.error == file_error::too_large)
+        err_printf("%s数据文件 %s 有 %llu 条记录，超过上限 %d 条%s", speaker, shown_name,
+                   static_cast<unsigned long long>(loaded.records), std::min(table_capacity(), most_stored_records),
+                   ending);
+    else
+        err_printf("%s无法读取数据文件 %s：%s%s", speaker, shown_name, file_read_reason(loaded.error), ending);
+}
+
 void load() {
     catalogue_load loaded = load_catalogue();
     if (loaded.error == file_error::none) return;
-    if (loaded.error == file_error::too_large)
-        err_printf("数据文件 %s 有 %llu 条记录，超过上限 %d 条，程序结束。", data_file_path(),
-                   static_cast<unsigned long long>(loaded.records), std::min(table_capacity(), most_stored_records));
-    else
-        err_printf("无法读取数据文件 %s：%s，程序结束。", data_file_path(), file_read_reason(loaded.error));
+    say_load_refused(loaded, data_file_path(), "", program_refusal_ending);
     console_exit(1);
+}
+
+void open_catalogue_or_exit() {
+    lock_data_file_or_exit(data_file_path(), data_file_path());
+    load();
+    console_on_ending([] { save_before_ending(count); });
 }
 
 namespace {
@@ -58,11 +68,10 @@ void save(int N) {
     report_failed_save(error);
 }
 
-void quit_after_last_save() {
-    if (has_unsaved_changes()) {
-        file_error error = save_catalogue(slots_to_save);
-        if (error == file_error::none) unsaved_change = false;
-        else if (!leave_all_the_same(error)) return;
-    }
-    quit();
+bool may_leave_after_last_save() {
+    if (!has_unsaved_changes()) return true;
+    file_error error = save_catalogue(slots_to_save);
+    if (error != file_error::none) return leave_all_the_same(error);
+    unsaved_change = false;
+    return true;
 }

@@ -10,6 +10,15 @@ const char* file_write_reason(file_error error);
 // Why a lock in the failed state could not be taken.
 const char* lock_failure_reason(const file_lock& lock);
 
+// How a program's refusal to start ends its line.
+inline constexpr const char* program_refusal_ending = "，程序结束。";
+
+// The one line on standard error that says why the catalogue cannot be held (a lock busy or failed) or
+// loaded, for the programs and the tools alike: `speaker` before it (a tool's name and "：", nothing for a
+// program), the file by `shown_name` as the messages give it, and `ending` after the reason.
+void say_lock_refused(const file_lock& lock, const char* shown_name, const char* speaker, const char* ending);
+void say_load_refused(const catalogue_load& loaded, const char* shown_name, const char* speaker, const char* ending);
+
 // The programs' start, before anything is shown: holds the catalogue, or says in one line on standard
 // error why it cannot and ends the program with status 1. `shown_name` is the name as the messages give it.
 void lock_data_file_or_exit(const char* path, const char* shown_name);
@@ -17,6 +26,10 @@ void lock_data_file_or_exit(const char* path, const char* shown_name);
 // The programs' load: load_catalogue, or one line on standard error naming the file and the reason, then
 // status 1.
 void load();
+
+// The start of the programs that keep the data file: locked, loaded, and what a signal's end would lose
+// saved first (save_before_ending); any refusal ends the program before anything is shown.
+void open_catalogue_or_exit();
 
 // Whether the table holds a change that the data file does not: each change a dialogue accepts marks it
 // (a book whose last field was taken, a deletion confirmed, a field changed, a sort), and a save that
@@ -41,8 +54,8 @@ void say_failed_save(file_error error, const char* file_name = nullptr);
 // prompt and a key, so that the line is read before anything clears the screen. Nothing when it succeeded.
 void report_failed_save(file_error error, const char* file_name = nullptr);
 
-// Key 8 of the programs that save: the farewell, unless the table holds changes that the last save could
-// not write. Then that save is tried once more; if it fails again the user is told why and asked whether
-// to leave all the same ('1', the farewell) or go back to the menu ('0', to free space or mend the folder
-// and leave again).
-void quit_after_last_save();
+// Key 8 of the programs that save: whether the program may end (the menu loop then plays the farewell):
+// yes, unless the table holds changes that the last save could not write. Then that save is tried once
+// more; if it fails again the user is told why and asked whether to leave all the same ('1') or go back to
+// the menu ('0', to free space or mend the folder and leave again).
+bool may_leave_after_last_save();

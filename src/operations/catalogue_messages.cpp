@@ -30,16 +30,17 @@ const char* lock_failure_reason(const file_lock& lock) {
     return lock.error == file_error::not_regular ? "锁文件不是普通文件" : file_write_reason(lock.error);
 }
 
+void say_lock_refused(const file_lock& lock, const char* shown_name, const char* speaker, const char* ending) {
+    if (lock.state == lock_state::busy)
+        err_printf("%s数据文件 %s 已在另一个程序中打开%s", speaker, shown_name, ending);
+    else if (lock.state == lock_state::failed)
+        err_printf("%s无法锁定数据文件 %s：%s%s", speaker, shown_name, lock_failure_reason(lock), ending);
+}
+
 void lock_data_file_or_exit(const char* path, const char* shown_name) {
     file_lock lock = lock_whole_file(path);
-    switch (lock.state) {
-    case lock_state::held:
-    case lock_state::read_only: return;
-    case lock_state::busy: err_printf("数据文件 %s 已在另一个程序中打开，程序结束。", shown_name); break;
-    case lock_state::failed:
-        err_printf("无法锁定数据文件 %s：%s，程序结束。", shown_name, lock_failure_reason(lock));
-        break;
-    }
+    if (lock.state == lock_state::held || lock.state == lock_state::read_only) return;
+    say_lock_refused(lock, shown_name, "", program_refusal_ending);
     console_exit(1);
 }
 
