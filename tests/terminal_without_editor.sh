@@ -6,7 +6,7 @@ set -u
 program=$(realpath "$1")
 hide_libedit=$(realpath "$2")
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
+need dash
 
 case_name=without-libedit
 dir="$work/$case_name"
@@ -50,5 +50,5 @@ title=$(printf '红楼梦' | iconv -f UTF-8 -t GBK)
 cmp -s -n 7 <(printf '%s\0' "$title") "$dir/bookinformation" || fail "the title is not stored as GBK"
 await_file "$dir/modes-after" || fail "the shell did not go on"
 cmp -s "$dir/modes-before" "$dir/modes-after" || fail "the terminal's modes are not the user's after the program"
-if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+check_no_sanitizer_report "$dir"
 finish terminal_without_editor
