@@ -455,6 +455,86 @@ menu_in_one_write() {
     tm kill-session -t one-write 2>/dev/null
 }
 
+# A line is drawn, when the prompt or the prompt and the typed text are wider than the window, wrapped as
+# the terminal wraps it: a Chinese character that does not fit at a row's end begins the next row. The
+# rows from the prompt down are exactly the prompt and the line (nothing of an earlier drawing left), and
+# the cursor stands on the character it edits: at the login's wrapped prompt, at the entry's count, and
+# across the rows of a title, an author and a publisher edited with the arrows, Home, End, Delete,
+# Backspace and Ctrl-K. The data file holds the lines as they were drawn.
+# check_line <run> <columns> <prompt> <text> [characters before the cursor, all unless given]
+check_line() {
+    local run=$1 columns=$2 prompt=$3 text=$4 before=${5:-} verdict
+    for _ in $(seq 30); do
+        verdict=$(tm capture-pane -p -t "$run" | python3 -c '
+import sys, unicodedata
+columns, prompt, text, before, cursor = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+line = prompt + text
+at = len(prompt) + (int(before) if before else len(text))
+rows, column, places = [""], 0, []
+for character in line:
+    width = 2 if unicodedata.east_asian_width(character) in "WF" else 1
+    if column + width > columns:
+        rows.append("")
+        column = 0
+    places.append((len(rows) - 1, column))
+    rows[-1] += character
+    column += width
+end = (len(rows) - 1, column) if column < columns else (len(rows), 0)
+row, column = places[at] if at < len(line) else end
+screen = [shown.rstrip(" ") for shown in sys.stdin.read().split("\n")]
+tops = [top for top in range(len(screen)) if screen[top:top + len(rows)] == rows]
+if not tops:
+    print("the rows are not " + "/".join(rows) + ": " + "/".join(s for s in screen if s))
+elif any(screen[tops[-1] + len(rows):]):
+    print("more is drawn below " + "/".join(rows) + ": " + "/".join(s for s in screen[tops[-1] + len(rows):] if s))
+elif cursor != "%d,%d" % (column, tops[-1] + row):
+    print("the cursor stands at %s, not %d,%d" % (cursor, column, tops[-1] + row))
+' "$columns" "$prompt" "$text" "$before" "$(tm display-message -p -t "$run" '#{cursor_x},#{cursor_y}')")
+        [[ -z $verdict ]] && return 0
+        sleep 0.1
+    done
+    fail "$prompt$text at $columns columns: $verdict"
+}
+
+narrow_window() {
+    local run=$1 charset=$2 columns=$3 dir="$work/$1" f
+    case_name=$run
+    start_program "$run" "$charset" "${columns}x24"
+    await_text "$run" "密" 100 || { fail "the login did not come"; return; }
+    send_keys "$run" t:1239 BSpace
+    check_line "$run" "$columns" "     请输入六位数密码：" "***"
+    send_keys "$run" t:456
+    await_text "$run" "8.退出" 100 || { fail "the password mended with Backspace was not taken"; return; }
+    send_keys "$run" 1
+    await_text "$run" "量:" || { fail "the entry dialogue did not come"; return; }
+    send_keys "$run" t:12 BSpace
+    check_line "$run" "$columns" "请输入录入的图书的数量:" 1
+    send_keys "$run" Enter
+    await_text "$run" "名:" || { fail "the title prompt did not come"; return; }
+    send_keys "$run" t:一二三四五六七八九十 Left Left Left Left Left Left BSpace t:甲
+    check_line "$run" "$columns" "${prompts[1]}" 一二三甲五六七八九十 4
+    send_keys "$run" Enter t:abcdefghijklmnopqrstu Home DC Right t:X
+    check_line "$run" "$columns" "${prompts[2]}" bXcdefghijklmnopqrstu 2
+    send_keys "$run" Enter t:7 Enter t:人民文学出版社 Home Right Right Right C-k t:书局 Left Left Left DC
+    check_line "$run" "$columns" "${prompts[4]}" 人民书局 2
+    send_keys "$run" Enter
+    for f in 5 6; do
+        await_text "$run" "${prompts[f]: -2}" || { fail "prompt ${prompts[f]} did not come"; return; }
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come back"; return; }
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    [[ $(cat "$dir/status") == 0 ]] || fail "the program ended with status $(cat "$dir/status")"
+    local -a stored=("" 一二三甲五六七八九十 bXcdefghijklmnopqrstu 7 人民书局 "${defaults[5]}" "${defaults[6]}")
+    for f in 1 2 3 4 5 6; do
+        [[ $(stored_field "$dir/bookinformation" 1 "$f") == "$(expected_field "$f" "${stored[f]}")" ]] ||
+            fail "field $f stored as [$(stored_field "$dir/bookinformation" 1 "$f")], not ${stored[f]}"
+    done
+    check_no_sanitizer_report "$dir"
+    tm kill-session -t "$run" 2>/dev/null
+}
+
 run_table utf8-table utf8
 run_table gbk-table gbk
 stop_and_resize
@@ -465,4 +545,6 @@ menu_in_one_write
 line_at_its_limit
 welcome_colours
 two_code_keys
+narrow_window utf8-narrow utf8 20
+narrow_window gbk-narrow gbk 20
 finish "terminal editing"
