@@ -126,7 +126,7 @@ for shell in dash bash; do
                 await_file "$dir/status" || fail "Ctrl-C does not end the program" ;;
             esac
             kill -0 "$pid" 2>/dev/null && fail "the program goes on"
-            if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+            check_no_sanitizer_report "$dir"
             end_case
         done
     done

@@ -7,7 +7,7 @@ set -u
 program=$(realpath "$1")
 csv_tool=$(realpath "$2")
 source "$(dirname "$0")/terminal_prologue.sh"
-for tool in screen dash iconv od; do command -v $tool >/dev/null || { echo "$tool is missing"; exit 1; }; done
+need screen dash iconv od
 have_gbk_locale || { echo "the locale $gbk_locale cannot be made"; exit 1; }
 
 menu_item="8.退出系统"
@@ -62,31 +62,14 @@ stored_text() {
 }
 gbk_hex() { printf '%s' "$1" | iconv -f UTF-8 -t GBK | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
-# vandrel in a pane, on a fresh copy of the catalogue, in the locale given; in a GBK locale inside GNU
-# screen, which shows the GBK as UTF-8 to tmux and hands typed UTF-8 on as GBK.
-start_program() {
-    local name=$1 locale=$2 dir="$work/$1" environment="LC_ALL=$2"
-    [[ $locale == "$gbk_locale" ]] && environment=$gbk_environment
+# vandrel in a pane, on a fresh copy of the catalogue, in a UTF-8 (utf8) or a GBK (gbk) terminal, logged in.
+open_catalogue() {
+    local name=$1 dir="$work/$1"
     mkdir -p "$dir"
     printf '%s\n' "$catalogue" >"$dir/books.csv"
     (cd "$dir" && "$csv_tool" import books.csv >/dev/null) || fail "the catalogue could not be made"
     printf '\0' | dd of="$dir/bookinformation" bs=1 seek=$((112 * 7 + 104)) conv=notrunc status=none
-    cat >"$dir/run.sh" <<SCRIPT
-cd '$dir'
-export $environment
-export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
-export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
-'$program'
-echo \$? > status
-sleep 60
-SCRIPT
-    if [[ $locale == "$gbk_locale" ]]; then
-        printf 'startup_message off\nautodetach off\ndefencoding GBK\nvbell off\n' >"$dir/screenrc"
-        tm new-session -d -x 120 -y 50 -s "$name" \
-            "cd '$dir' && LC_ALL=C.UTF-8 screen -c '$dir/screenrc' -U dash '$dir/run.sh'"
-    else
-        tm new-session -d -x 120 -y 50 -s "$name" "dash '$dir/run.sh'"
-    fi
+    start_program "$name" "$2" 120x50
     tm pipe-pane -t "$name" "cat > '$dir/screen.bytes'"
     await_text "$name" "请输入六位数密码" 100 || { fail "the login did not come"; return 1; }
     send_keys "$name" t:123456
@@ -166,15 +149,13 @@ entry_and_change() {
     done
     [[ $(od -An -td4 -j $((112 * 8 + 44)) -N 4 "$dir/bookinformation" | tr -d ' ') == 9 ]] || fail "entry: the class number is not 9"
     [[ $(stored_text "$dir/bookinformation" 4 4) == "$(gbk_hex 中华书局)" ]] || fail "change: the first 西游记 has not the new publisher"
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
     tm kill-session -t "$run" 2>/dev/null
 }
 
 for run in utf8-completion gbk-completion; do
-    locale=C.UTF-8
-    [[ $run == gbk-* ]] && locale=$gbk_locale
     case_name=$run
-    start_program "$run" "$locale" || continue
+    open_catalogue "$run" "${run%%-*}" || continue
     run_searches "$run"
     entry_and_change "$run"
 done

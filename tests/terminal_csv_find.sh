@@ -6,7 +6,7 @@
 set -u
 csv_tool=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v screen >/dev/null || { echo "screen is missing"; exit 1; }
+need screen
 have_gbk_locale || { echo "the locale $gbk_locale cannot be made"; exit 1; }
 
 catalogue=$(cat <<'CSV'

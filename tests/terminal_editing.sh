@@ -8,7 +8,7 @@
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
-for tool in screen dash iconv od strace; do command -v $tool >/dev/null || { echo "$tool is missing"; exit 1; }; done
+need screen dash iconv od strace
 have_gbk_locale || { echo "the locale $gbk_locale cannot be made:"; cat "$work/localedef.log"; exit 1; }
 
 prompts=("" "请输入书名:" "请输入作者:" "请输入分类号:" "请输入出版单位:" "请输入出版时间:" "请输入价格:")
@@ -88,46 +88,15 @@ expected_field() {
     esac
 }
 
-# Starts vandrel in a pane under a job-control shell, in the locale given, tall enough for every book of a
-# table: in a GBK locale inside GNU
-# screen, which shows the GBK as UTF-8 to tmux and hands typed UTF-8 on as GBK.
-start_program() {
-    local name=$1 locale=$2 dir="$work/$1" environment="LC_ALL=$2"
-    [[ $locale == "$gbk_locale" ]] && environment=$gbk_environment
-    mkdir -p "$dir"
-    cat >"$dir/run.sh" <<SCRIPT
-set -m
-cd '$dir'
-export $environment
-export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
-export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
-'$program' &
-fg %1 > /dev/null
-status=\$?
-if [ \$status = $((128 + $(kill -l TSTP))) ]; then
-    echo stopped > stopped
-    while [ ! -e resume ]; do sleep 0.05; done
-    fg %1 > /dev/null
-    status=\$?
-fi
-echo \$status > status
-echo ENDED
-sleep 60
-SCRIPT
-    if [[ $locale == "$gbk_locale" ]]; then
-        printf 'startup_message off\nautodetach off\ndefencoding GBK\nvbell off\n' >"$dir/screenrc"
-        tm new-session -d -x 120 -y 300 -s "$name" \
-            "cd '$dir' && LC_ALL=C.UTF-8 screen -c '$dir/screenrc' -U dash '$dir/run.sh'"
-    else
-        tm new-session -d -x 120 -y 300 -s "$name" "dash '$dir/run.sh'"
-    fi
-}
+# vandrel in a pane under a job-control shell, tall enough for every book of a table, in a UTF-8 (utf8)
+# or a GBK (gbk) terminal.
+start_tall() { start_program --stoppable "$1" "$2" 120x300; }
 
 # One run: the password typed during the welcome, then every case of the locale as one book each.
 run_table() {
-    local run=$1 locale=$2 dir="$work/$1"
+    local run=$1 charset=$2 dir="$work/$1"
     case_name=$run
-    start_program "$run" "$locale"
+    start_tall "$run" "$charset"
     # The password goes in while the greeting is being spelt out: it must never show.
     await_text "$run" "欢" 100 || fail "the welcome did not start"
     send_keys "$run" t:123456
@@ -198,7 +167,7 @@ run_table() {
     send_keys "$run" 8
     await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
     [[ $(cat "$dir/status") == 0 ]] || fail "the program ended with status $(cat "$dir/status")"
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
 
     for ((k = 0; k < books; k++)); do
         case_name="$run: ${names[k]}"
@@ -222,7 +191,7 @@ run_table() {
 stop_and_resize() {
     local run=stop-and-resize dir="$work/stop-and-resize"
     case_name=$run
-    start_program "$run" C.UTF-8
+    start_tall "$run" utf8
     await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
     send_keys "$run" t:123456
     await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
@@ -288,16 +257,16 @@ stop_and_resize() {
         fail "the line typed across the stop is not stored whole"
     [[ $(stored_field "$dir/bookinformation" 2 1) == "$(expected_field 1 一二三四五六七八九十)" ]] ||
         fail "the long title is not stored as the ten characters shown"
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
     tm kill-session -t "$run" 2>/dev/null
 }
 
 # At a search a blank rings the bell and is not taken: the title searched is the line shown, and the next
 # search waits for a title of its own.
 search_takes_its_line() {
-    local run=$1 locale=$2 dir="$work/$1" bells
+    local run=$1 charset=$2 dir="$work/$1" bells
     case_name=$run
-    start_program "$run" "$locale"
+    start_tall "$run" "$charset"
     await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
     send_keys "$run" t:123456
     await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
@@ -333,7 +302,7 @@ search_takes_its_line() {
 line_at_its_limit() {
     local run=line-limit dir="$work/line-limit" bells zeros f
     case_name=$run
-    start_program "$run" C.UTF-8
+    start_tall "$run" utf8
     await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
     send_keys "$run" t:123456
     await_text "$run" "$menu_item" 100 || { fail "the menu did not come"; return; }
@@ -361,7 +330,7 @@ line_at_its_limit() {
     await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
     [[ $(stored_field "$dir/bookinformation" 1 3) == 123 ]] ||
         fail "the class number stored is $(stored_field "$dir/bookinformation" 1 3), not the 123 the full line shows"
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
     tm kill-session -t "$run" 2>/dev/null
 }
 
@@ -396,7 +365,7 @@ welcome_colours() {
 two_code_keys() {
     local run=two-code-keys dir="$work/two-code-keys" menus
     case_name=$run
-    start_program "$run" C.UTF-8
+    start_tall "$run" utf8
     await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
     send_keys "$run" Up t:1234
     await_text "$run" "密码错误" 100 || { fail "Up and four keys did not make the six keys of an attempt"; return; }
@@ -420,7 +389,7 @@ two_code_keys() {
     ((menus == 5)) || fail "Left at the pause drew the menu $((menus - 4)) times after it, not once"
     send_keys "$run" 8
     await_file "$dir/status" 100 || fail "the farewell did not end the program"
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
     tm kill-session -t "$run" 2>/dev/null
 }
 
@@ -429,7 +398,7 @@ two_code_keys() {
 colours_in_screen() {
     local run=screen-colours dir="$work/screen-colours"
     case_name=$run
-    start_program "$run" "$gbk_locale"
+    start_tall "$run" gbk
     await_text "$run" "请输入六位数密码" 100 || { fail "the login did not come"; return; }
     local coloured
     coloured=$(tm capture-pane -e -p -t "$run")
@@ -486,14 +455,96 @@ menu_in_one_write() {
     tm kill-session -t one-write 2>/dev/null
 }
 
-run_table utf8-table C.UTF-8
-run_table gbk-table "$gbk_locale"
+# A line is drawn, when the prompt or the prompt and the typed text are wider than the window, wrapped as
+# the terminal wraps it: a Chinese character that does not fit at a row's end begins the next row. The
+# rows from the prompt down are exactly the prompt and the line (nothing of an earlier drawing left), and
+# the cursor stands on the character it edits: at the login's wrapped prompt, at the entry's count, and
+# across the rows of a title, an author and a publisher edited with the arrows, Home, End, Delete,
+# Backspace and Ctrl-K. The data file holds the lines as they were drawn.
+# check_line <run> <columns> <prompt> <text> [characters before the cursor, all unless given]
+check_line() {
+    local run=$1 columns=$2 prompt=$3 text=$4 before=${5:-} verdict
+    for _ in $(seq 30); do
+        verdict=$(tm capture-pane -p -t "$run" | python3 -c '
+import sys, unicodedata
+columns, prompt, text, before, cursor = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+line = prompt + text
+at = len(prompt) + (int(before) if before else len(text))
+rows, column, places = [""], 0, []
+for character in line:
+    width = 2 if unicodedata.east_asian_width(character) in "WF" else 1
+    if column + width > columns:
+        rows.append("")
+        column = 0
+    places.append((len(rows) - 1, column))
+    rows[-1] += character
+    column += width
+end = (len(rows) - 1, column) if column < columns else (len(rows), 0)
+row, column = places[at] if at < len(line) else end
+screen = [shown.rstrip(" ") for shown in sys.stdin.read().split("\n")]
+tops = [top for top in range(len(screen)) if screen[top:top + len(rows)] == rows]
+if not tops:
+    print("the rows are not " + "/".join(rows) + ": " + "/".join(s for s in screen if s))
+elif any(screen[tops[-1] + len(rows):]):
+    print("more is drawn below " + "/".join(rows) + ": " + "/".join(s for s in screen[tops[-1] + len(rows):] if s))
+elif cursor != "%d,%d" % (column, tops[-1] + row):
+    print("the cursor stands at %s, not %d,%d" % (cursor, column, tops[-1] + row))
+' "$columns" "$prompt" "$text" "$before" "$(tm display-message -p -t "$run" '#{cursor_x},#{cursor_y}')")
+        [[ -z $verdict ]] && return 0
+        sleep 0.1
+    done
+    fail "$prompt$text at $columns columns: $verdict"
+}
+
+narrow_window() {
+    local run=$1 charset=$2 columns=$3 dir="$work/$1" f
+    case_name=$run
+    start_program "$run" "$charset" "${columns}x24"
+    await_text "$run" "密" 100 || { fail "the login did not come"; return; }
+    send_keys "$run" t:1239 BSpace
+    check_line "$run" "$columns" "     请输入六位数密码：" "***"
+    send_keys "$run" t:456
+    await_text "$run" "8.退出" 100 || { fail "the password mended with Backspace was not taken"; return; }
+    send_keys "$run" 1
+    await_text "$run" "量:" || { fail "the entry dialogue did not come"; return; }
+    send_keys "$run" t:12 BSpace
+    check_line "$run" "$columns" "请输入录入的图书的数量:" 1
+    send_keys "$run" Enter
+    await_text "$run" "名:" || { fail "the title prompt did not come"; return; }
+    send_keys "$run" t:一二三四五六七八九十 Left Left Left Left Left Left BSpace t:甲
+    check_line "$run" "$columns" "${prompts[1]}" 一二三甲五六七八九十 4
+    send_keys "$run" Enter t:abcdefghijklmnopqrstu Home DC Right t:X
+    check_line "$run" "$columns" "${prompts[2]}" bXcdefghijklmnopqrstu 2
+    send_keys "$run" Enter t:7 Enter t:人民文学出版社 Home Right Right Right C-k t:书局 Left Left Left DC
+    check_line "$run" "$columns" "${prompts[4]}" 人民书局 2
+    send_keys "$run" Enter
+    for f in 5 6; do
+        await_text "$run" "${prompts[f]: -2}" || { fail "prompt ${prompts[f]} did not come"; return; }
+        send_keys "$run" "t:${defaults[f]}" Enter
+    done
+    await_text "$run" "$menu_item" 100 || { fail "the menu did not come back"; return; }
+    send_keys "$run" 8
+    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    [[ $(cat "$dir/status") == 0 ]] || fail "the program ended with status $(cat "$dir/status")"
+    local -a stored=("" 一二三甲五六七八九十 bXcdefghijklmnopqrstu 7 人民书局 "${defaults[5]}" "${defaults[6]}")
+    for f in 1 2 3 4 5 6; do
+        [[ $(stored_field "$dir/bookinformation" 1 "$f") == "$(expected_field "$f" "${stored[f]}")" ]] ||
+            fail "field $f stored as [$(stored_field "$dir/bookinformation" 1 "$f")], not ${stored[f]}"
+    done
+    check_no_sanitizer_report "$dir"
+    tm kill-session -t "$run" 2>/dev/null
+}
+
+run_table utf8-table utf8
+run_table gbk-table gbk
 stop_and_resize
-search_takes_its_line utf8-search C.UTF-8
-search_takes_its_line gbk-search "$gbk_locale"
+search_takes_its_line utf8-search utf8
+search_takes_its_line gbk-search gbk
 colours_in_screen
 menu_in_one_write
 line_at_its_limit
 welcome_colours
 two_code_keys
+narrow_window utf8-narrow utf8 20
+narrow_window gbk-narrow gbk 20
 finish "terminal editing"

@@ -9,7 +9,7 @@ set -u
 program=$(realpath "$1")
 csv_tool=$(realpath "$2")
 source "$(dirname "$0")/terminal_prologue.sh"
-for tool in screen dash iconv; do command -v $tool >/dev/null || { echo "$tool is missing"; exit 1; }; done
+need screen dash iconv
 have_gbk_locale || { echo "the locale $gbk_locale cannot be made:"; cat "$work/localedef.log"; exit 1; }
 
 menu_item="8.退出系统"
@@ -31,30 +31,6 @@ listing_lines() {
     for ((k = 1; k <= books; k++)); do
         printf '书名:书%d\n作者:作者%d\n分类号:%d\n出版单位:出版%d\n出版时间:2001\n价格:%d.500000\n\n' $k $k $k $k $k
     done
-}
-
-# Starts vandrel in folder $1 in a pane of its own through a named shell: the locale (utf8 or gbk), the
-# window's columns and rows, and any more variables for its environment.
-start_program() {
-    local name=$1 locale=$2 columns=$3 rows=$4 more=${5:-} dir="$work/$1" environment="LC_ALL=C.UTF-8"
-    [[ $locale == gbk ]] && environment=$gbk_environment
-    cat >"$dir/run.sh" <<SCRIPT
-cd '$dir'
-export $environment $more
-export ASAN_OPTIONS="\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer"
-export UBSAN_OPTIONS="\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer"
-'$program'
-echo \$? > status
-echo ENDED
-sleep 60
-SCRIPT
-    if [[ $locale == gbk ]]; then
-        printf 'startup_message off\nautodetach off\ndefencoding GBK\nvbell off\n' >"$dir/screenrc"
-        tm new-session -d -x "$columns" -y "$rows" -s "$name" \
-            "cd '$dir' && LC_ALL=C.UTF-8 screen -c '$dir/screenrc' -U dash '$dir/run.sh'"
-    else
-        tm new-session -d -x "$columns" -y "$rows" -s "$name" "dash '$dir/run.sh'"
-    fi
 }
 
 log_in() {
@@ -144,7 +120,7 @@ end_program() {
     send_keys "$1" 8
     await_file "$work/$1/status" 100 || fail "the farewell did not end the program"
     [[ $(cat "$work/$1/status" 2>/dev/null) == 0 ]] || fail "the program did not end with status 0"
-    if compgen -G "$work/$1/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$work/$1"/sanitizer*)"; fi
+    check_no_sanitizer_report "$work/$1"
     tm kill-session -t "$1" 2>/dev/null
 }
 
@@ -155,7 +131,7 @@ for locale in utf8 gbk; do
         columns=${size%x*} rows=${size#*x}
         case_name="layout-$locale-$size"
         make_catalogue "$work/$case_name" 30
-        start_program "$case_name" $locale "$columns" "$rows"
+        start_program "$case_name" $locale "$size"
         check_layout "$case_name" "$columns" "$rows"
         check_listing "$case_name" "$rows" 30
         end_program "$case_name"
@@ -165,7 +141,7 @@ done
 # A resize at the menu lays the menu out for the new size.
 case_name=layout-resize
 make_catalogue "$work/$case_name" 0
-start_program "$case_name" utf8 120 40
+start_program "$case_name" utf8 120x40
 log_in "$case_name"
 tm resize-window -t "$case_name" -x 80 -y 24
 for _ in $(seq 50); do [[ $(rows_of "$case_name" | sed -n 1p) == "$(printf '%79s' '' | tr ' ' '*')" ]] && break; sleep 0.1; done
@@ -178,7 +154,7 @@ end_program "$case_name"
 for locale in utf8 gbk; do
     case_name="listing-999-$locale"
     make_catalogue "$work/$case_name" 999
-    start_program "$case_name" $locale 80 24
+    start_program "$case_name" $locale 80x24
     log_in "$case_name" && check_listing "$case_name" 24 999
     end_program "$case_name"
 done
@@ -197,7 +173,7 @@ back_with() {
 for locale in utf8 gbk; do
     case_name="back-$locale"
     make_catalogue "$work/$case_name" 2
-    start_program "$case_name" $locale 80 24
+    start_program "$case_name" $locale 80x24
     log_in "$case_name" || continue
     key_gap=0.05
     # Entry: of three books, one whole, one half-typed: the whole one is kept and saved.
@@ -230,7 +206,7 @@ done
 for locale in utf8 gbk; do
     case_name="password-$locale"
     make_catalogue "$work/$case_name" 0
-    start_program "$case_name" $locale 80 24
+    start_program "$case_name" $locale 80x24
     await_text "$case_name" "请输入六位数密码" 100 || { fail "the login did not come"; continue; }
     key_gap=0.05
     send_keys "$case_name" t:111111 Enter
@@ -251,7 +227,7 @@ done
 for locale in utf8 gbk; do
     case_name="history-$locale"
     make_catalogue "$work/$case_name" 0
-    start_program "$case_name" $locale 80 24
+    start_program "$case_name" $locale 80x24
     log_in "$case_name" || continue
     key_gap=0.05
     send_keys "$case_name" 1 t:1 Enter t:红楼梦 Enter t:曹雪芹 Enter t:5 Enter t:某社 Enter t:1982 Enter t:59.5 Enter
@@ -273,7 +249,7 @@ done
 
 case_name=dumb
 make_catalogue "$work/$case_name" 3
-start_program "$case_name" utf8 80 24 "TERM=dumb"
+start_program "$case_name" utf8 80x24 TERM=dumb
 tm pipe-pane -o -t "$case_name" "cat > '$work/$case_name/bytes'"
 log_in "$case_name"
 send_keys "$case_name" 2

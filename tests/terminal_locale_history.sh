@@ -6,9 +6,7 @@
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v iconv >/dev/null || { echo "iconv is missing"; exit 1; }
-
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+need iconv
 
 # Starts the case's pane: a shell that writes its own lines, then runs the program under `locale` (words
 # for env after -i), then notes its end.
@@ -32,11 +30,6 @@ to_menu() {
     await_text "$case_name" "请输入六位数密码" 100 || { fail "no password prompt, or not in readable Chinese: $shown"; return 1; }
     tm send-keys -t "$case_name" 1 2 3 4 5 6
     await_text "$case_name" "8.退出系统" || { fail "the menu did not come: $shown"; return 1; }
-}
-
-type_line() {
-    tm send-keys -t "$case_name" -l "$1"
-    tm send-keys -t "$case_name" Enter
 }
 
 # --- the shell's lines stay in the history -------------------------------------------------------------------
@@ -85,7 +78,7 @@ for locale in none "LC_ALL=C" "LANG=POSIX" "LC_CTYPE=C"; do
         tm send-keys -t "$case_name" C-c
         await_file "$dir/status" || fail "the program did not end"
     fi
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
     tm kill-session -t "$case_name" 2>/dev/null
 done
 

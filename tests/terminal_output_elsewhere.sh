@@ -6,7 +6,7 @@
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
+need dash
 
 case_name=output-to-a-file
 dir="$work/$case_name"
@@ -53,7 +53,7 @@ shown=$(tm capture-pane -p -t "$case_name")
 await_file "$dir/modes-after" || fail "the shell did not go on"
 cmp -s "$dir/modes-before" "$dir/modes-after" ||
     fail "the terminal's modes are not the user's after the program: $(cat "$dir/modes-before") / $(cat "$dir/modes-after")"
-if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+check_no_sanitizer_report "$dir"
 # A refusal to start goes to standard error, so the terminal shows it while the output goes to a file,
 # readable in a UTF-8 locale and with no locale at all (a terminal of today speaks UTF-8), and the file
 # stays empty. With standard error sent to a file too and no locale, the line stays GBK bytes.

@@ -6,7 +6,7 @@ set -u
 passwd=$(realpath "$1")
 vandrel=$(realpath "$2")
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
+need dash
 
 prompt="请输入新的六位密码："
 second_prompt="请再输入一次新密码："
@@ -55,7 +55,7 @@ EOF
     # The password is the six keys shown: vandrel opens with abcdef (its menu shows its last item).
     run=$(printf 'abcdef8' | (cd "$dir" && LC_ALL=C.UTF-8 "$vandrel" 2>&1))
     [[ $run == *"退出系统"* && $run != *"密码错误"* ]] || fail "vandrel does not open with abcdef"
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
     tm kill-session -t "$case_name" 2>/dev/null
 done
 

@@ -1,79 +1,35 @@
-# What the real-terminal scripts share (sourced, not run): a tmux server of their own whose panes answer
-# a question for their default colours as xterm does, helpers that wait for what they check with a
-# generous timeout, the GBK locale, and the ending of every session of the script however it ends.
-command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
+# What the real-terminal scripts add to the shared prologue (sourced, not run): their tmux server, whose
+# panes answer a question for their default colours as xterm does, waits for a pane's text, the GBK
+# locale, keys sent to a pane, and vandrel started in a pane in a UTF-8 or a GBK terminal.
+source "$(dirname "${BASH_SOURCE[0]}")/support/prologue.sh"
+need tmux
+open_scratch
 
-work=$(mktemp -d)
-socket="$work/tmux.sock"
-# GNU screen keeps its sessions in a folder of the script's own, so that they can all be found and ended.
-export SCREENDIR="$work/screens"
-mkdir -m 700 "$SCREENDIR"
-
-# Ends every terminal session of the script: each GNU screen session (a screen whose tmux pane went away
-# detaches and lives on with its program), then the tmux server and the programs in its panes.
-end_sessions() {
-    local session
-    for session in $(screen -ls 2>/dev/null | awk '/\t[0-9]+\./ { print $1 }'); do
-        screen -S "$session" -X quit >/dev/null 2>&1
-    done
-    tmux -S "$socket" kill-server 2>/dev/null
-}
-trap 'end_sessions; rm -rf "$work"' EXIT
-# A signal to the script ends it through that trap as well.
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-# A script killed outright (a test's time running out) runs no trap: a watcher of its own, outside the
-# script's process tree (which the timeout kills whole), ends the sessions and removes the folder once
-# the script is gone.
-(setsid bash -c "$(declare -f end_sessions)"'
-    while kill -0 "$1" 2>/dev/null; do sleep 1; done
-    socket=$2
-    end_sessions
-    rm -rf "$3"' watcher $$ "$socket" "$work" </dev/null >/dev/null 2>&1 &)
-failures=0
-case_name=""
-fail() { echo "FAIL: ${case_name:+$case_name: }$*"; failures=$((failures + 1)); }
-tm() { tmux -S "$socket" "$@"; }
-
-# The server, without the user's settings, its panes in known colours (a pane in the colours of a
-# terminal it never saw does not answer the question). Every pane starts its command through bash,
-# never through the user's login shell, whatever that is.
-printf 'set -g default-shell /bin/bash\n' >"$work/tmux.conf"
-tm -f "$work/tmux.conf" new-session -d -s keeper "sleep 100000"
+# The server, its panes in known colours (a pane in the colours of a terminal it never saw does not
+# answer the question).
+tm new-session -d -s keeper "sleep 100000"
 tm set -g window-style 'fg=#c0c0c0,bg=#000000'
 
 # Waits until the file exists (tenths of a second, 10 s unless told).
-await_file() {
-    local tenths=${2:-100}
-    for _ in $(seq "$tenths"); do [[ -e $1 ]] && return 0; sleep 0.1; done
-    return 1
-}
+await_file() { wait_until "$(tenths_as_seconds "${2:-100}")" test -e "$1"; }
+tenths_as_seconds() { echo "$(($1 / 10)).$(($1 % 10))"; }
 
 # Waits until the pane of session $1 shows the text $2 (tenths of a second, 10 s unless told); the pane's
 # text is left in $shown.
 shown=""
-await_text() {
-    local name=$1 text=$2 tenths=${3:-100}
-    for _ in $(seq "$tenths"); do
-        shown=$(tm capture-pane -p -t "$name")
-        [[ $shown == *"$text"* ]] && return 0
-        sleep 0.1
-    done
-    return 1
+pane_shows() {
+    shown=$(tm capture-pane -p -t "$1")
+    [[ $shown == *"$2"* ]]
 }
+await_text() { wait_until "$(tenths_as_seconds "${3:-100}")" pane_shows "$1" "$2"; }
 
-# The GBK locale, made by localedef in a folder of the script's own (LOCPATH), which any user may do
-# whether or not the system has it generated; the system's when that cannot be made. gbk_environment is
-# what a program run in it needs; false when neither can be had.
+# The GBK locale, made in a folder of the script's own; the system's when that cannot be made.
+# gbk_environment is what a program run in it needs; false when neither can be had.
 gbk_locale=zh_CN.GBK
 gbk_environment="LC_ALL=$gbk_locale"
 have_gbk_locale() {
-    local own="$work/locales"
-    mkdir -p "$own"
-    if localedef -i zh_CN -f GBK "$own/$gbk_locale" >"$work/localedef.log" 2>&1 &&
-        [[ $(LOCPATH="$own" LC_ALL=$gbk_locale locale charmap 2>/dev/null) == GBK ]]; then
-        gbk_environment="LOCPATH=$own LC_ALL=$gbk_locale"
+    if own_locale zh_CN GBK; then
+        gbk_environment="LOCPATH=$locale_path LC_ALL=$gbk_locale"
         return 0
     fi
     [[ $(LC_ALL=$gbk_locale locale charmap 2>/dev/null) == GBK ]]
@@ -96,9 +52,62 @@ send_keys() {
     done
 }
 
-# The script's last word: its status.
-finish() {
-    if ((failures > 0)); then exit 1; fi
-    echo "$1: all cases passed"
-    exit 0
+# A line typed at the pane of the case, and Enter.
+type_line() {
+    tm send-keys -t "$case_name" -l "$1"
+    tm send-keys -t "$case_name" Enter
+}
+
+# Fails when a sanitizer wrote a report into the folder.
+check_no_sanitizer_report() {
+    if compgen -G "$1/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$1"/sanitizer*)"; fi
+}
+
+# Starts $program in folder $work/<name> (made when missing), in a tmux session of that name and the size
+# given (<columns>x<rows>), through a named shell (dash) that writes its status to `status` and then ENDED
+# to the pane: in a UTF-8 terminal (utf8) or a GBK one (gbk: GNU screen in tmux, the program in a GBK
+# locale; screen shows the GBK as UTF-8 to tmux and hands typed UTF-8 on as GBK). Words after the size are
+# more variables for its environment. With --stoppable first, the shell has job control: a program
+# stopped (Ctrl-Z) leaves `stopped` in the folder and is brought back with fg once `resume` is there.
+start_program() {
+    local stoppable=0
+    [[ $1 == --stoppable ]] && { stoppable=1; shift; }
+    local name=$1 charset=$2 size=$3
+    shift 3
+    local dir="$work/$name" environment="LC_ALL=C.UTF-8"
+    [[ $charset == gbk ]] && environment=$gbk_environment
+    mkdir -p "$dir"
+    {
+        ((stoppable)) && echo "set -m"
+        echo "cd '$dir'"
+        echo "export $environment $*"
+        echo "export ASAN_OPTIONS=\"\${ASAN_OPTIONS:-}:log_path=$dir/sanitizer\""
+        echo "export UBSAN_OPTIONS=\"\${UBSAN_OPTIONS:-}:log_path=$dir/sanitizer\""
+        if ((stoppable)); then
+            cat <<SCRIPT
+'$program' &
+fg %1 > /dev/null
+status=\$?
+if [ \$status = $((128 + $(kill -l TSTP))) ]; then
+    echo stopped > stopped
+    while [ ! -e resume ]; do sleep 0.05; done
+    fg %1 > /dev/null
+    status=\$?
+fi
+echo \$status > status
+SCRIPT
+        else
+            echo "'$program'"
+            echo "echo \$? > status"
+        fi
+        echo "echo ENDED"
+        echo "sleep 60"
+    } >"$dir/run.sh"
+    if [[ $charset == gbk ]]; then
+        printf 'startup_message off\nautodetach off\ndefencoding GBK\nvbell off\n' >"$dir/screenrc"
+        tm new-session -d -x "${size%x*}" -y "${size#*x}" -s "$name" \
+            "cd '$dir' && LC_ALL=C.UTF-8 screen -c '$dir/screenrc' -U dash '$dir/run.sh'"
+    else
+        tm new-session -d -x "${size%x*}" -y "${size#*x}" -s "$name" "dash '$dir/run.sh'"
+    fi
 }

@@ -10,7 +10,7 @@
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
+need dash
 
 menu_item="7.图书信息的修改"  # the last item every edition's menu shows
 colour_set=$'\e]10;'
@@ -100,7 +100,7 @@ check_ended() {
     cmp -s "$dir/before" "$dir/after" || fail "terminal modes differ: $(cat "$dir/before") / $(cat "$dir/after")"
     sleep 0.2  # the last bytes reach the recording
     check_colours_reset "at the end"
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
 }
 
 end_case() { tm kill-session -t "$case_name" 2>/dev/null; }

@@ -55,5 +55,5 @@ for stored in "${stored_escapes[@]}"; do
     hex=$(printf '%s' "$stored" | od -An -tx1 | tr -d ' \n')
     [[ $listing == *"$hex"* ]] || fail "through a pipe the listing lost the stored bytes $hex"
 done
-if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+check_no_sanitizer_report "$dir"
 finish terminal_stored_bytes

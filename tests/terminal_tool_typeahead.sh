@@ -4,7 +4,7 @@
 # and nothing of the terminal's answers is left in its place.
 set -u
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
+need dash
 
 # name | the command, run in the data folder
 cases=$(cat <<'TABLE'
@@ -45,7 +45,7 @@ EOF
     else
         fail "the shell never got a line after the tool"
     fi
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
     tm kill-session -t "$name" 2>/dev/null
 done <<<"$cases"
 finish terminal_tool_typeahead

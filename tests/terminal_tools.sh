@@ -6,7 +6,7 @@
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
+need dash
 
 prompt="请输入新的六位密码："
 case_name=passwd-resize-and-stop
@@ -52,13 +52,13 @@ tm send-keys -t "$case_name" d
 await_text "$case_name" "$prompt****" || fail "after fg the prompt and its stars are not shown again"
 check_shell_lines "after fg"
 
-if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+check_no_sanitizer_report "$dir"
 tm kill-session -t "$case_name" 2>/dev/null
 
 # In GNU screen inside a terminal that answers the colour question, screen answers the device attributes
 # itself and passes the colour question on: its answer comes late. A program that ends at once
 # (--version) must leave none of it for the shell, which would take it as typed.
-command -v screen >/dev/null || { echo "screen is missing"; exit 1; }
+need screen
 case_name=late-colour-answer
 dir="$work/$case_name"
 mkdir -p "$dir"
@@ -79,5 +79,5 @@ if await_file "$dir/done" 150; then
 else
     fail "the program did not end"
 fi
-if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+check_no_sanitizer_report "$dir"
 finish "vandrel-passwd in a terminal"

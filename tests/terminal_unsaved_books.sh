@@ -7,10 +7,7 @@
 set -u
 program=$(realpath "$1")
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
-command -v iconv >/dev/null || { echo "iconv is missing"; exit 1; }
-
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+need dash iconv
 
 # The start of a stored record: its title and author, each a 22-byte field of GBK bytes and zeros.
 record_start() {
@@ -50,11 +47,6 @@ EOF
     touch "$dir/go"
     await_file "$dir/pid" || fail "the program did not start"
     pid=$(cat "$dir/pid" 2>/dev/null)
-}
-
-type_line() {
-    tm send-keys -t "$case_name" -l "$1"
-    tm send-keys -t "$case_name" Enter
 }
 
 # To the menu, then key 1: three books, two of them typed whole, and the third's title half-typed.
@@ -108,14 +100,14 @@ for ending in C-c TERM HUP close; do
         kill -0 "$pid" 2>/dev/null && fail "the program goes on after its terminal closed"
     fi
     check_two_books_saved "$ending"
-    if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+    check_no_sanitizer_report "$dir"
     tm kill-session -t "$case_name" 2>/dev/null
 done
 
 # --- a folder the program may not write: the one line says why nothing was kept -------------------------
 # The administrator's folder for the unprivileged user (CI runs as root), or one the user may not write.
 data=$(mktemp -d)
-trap 'end_sessions; chmod -R u+w "$data"; rm -rf "$work" "$data"' EXIT
+at_exit 'chmod -R u+w "$data"; rm -rf "$data"'
 if [[ $(id -u) == 0 ]]; then
     chmod 755 "$data"
     runner="setpriv --reuid=65534 --regid=65534 --clear-groups --"

@@ -6,7 +6,7 @@ set -u
 program=$(realpath "$1")
 hide_libedit=$(realpath "$2")
 source "$(dirname "$0")/terminal_prologue.sh"
-command -v dash >/dev/null || { echo "dash is missing"; exit 1; }
+need dash
 
 case_name=without-libedit
 dir="$work/$case_name"
@@ -50,5 +50,27 @@ title=$(printf '红楼梦' | iconv -f UTF-8 -t GBK)
 cmp -s -n 7 <(printf '%s\0' "$title") "$dir/bookinformation" || fail "the title is not stored as GBK"
 await_file "$dir/modes-after" || fail "the shell did not go on"
 cmp -s "$dir/modes-before" "$dir/modes-after" || fail "the terminal's modes are not the user's after the program"
-if compgen -G "$dir/sanitizer*" >/dev/null; then fail "sanitizer report: $(cat "$dir"/sanitizer*)"; fi
+check_no_sanitizer_report "$dir"
+
+# In a window narrower than the prompt and the line typed, the terminal wraps the echo of the line, and the
+# book keeps the line as typed, less the character taken back by Backspace (the terminal's UTF-8 erase).
+case_name=narrow-window
+dir="$work/$case_name"
+mkdir -p "$dir"
+sed "s|$work/without-libedit|$dir|g" "$work/without-libedit/run.sh" >"$dir/run.sh"
+tm new-session -d -x 20 -y 24 -s "$case_name" "dash '$dir/run.sh'"
+await_text "$case_name" "8.退出" 150 || fail "the menu did not come: $shown"
+send_keys "$case_name" 1
+await_text "$case_name" "量:" || fail "the entry dialogue did not come: $shown"
+send_keys "$case_name" t:1 Enter
+await_text "$case_name" "书名" || fail "the entry did not ask for a title: $shown"
+send_keys "$case_name" t:一二三四五六七八九十
+await_text "$case_name" $'请输入书名:一二三四\n五六七八九十' || fail "the line typed is not echoed wrapped: $shown"
+send_keys "$case_name" BSpace Enter t:曹雪芹 Enter t:5 Enter t:人民 Enter t:1982 Enter t:9.5 Enter
+await_text "$case_name" "8.退出" 100 || fail "the entry did not end at the menu: $shown"
+send_keys "$case_name" 8
+await_file "$dir/done" 150 || fail "the program did not end"
+cmp -s -n 19 <(gbk 一二三四五六七八九; printf '\0') "$dir/bookinformation" ||
+    fail "the title is not stored as typed: $(od -An -tx1 -N 22 "$dir/bookinformation")"
+check_no_sanitizer_report "$dir"
 finish terminal_without_editor

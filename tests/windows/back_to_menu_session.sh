@@ -8,18 +8,10 @@ windows_program=$(realpath "$1")/vandrel.exe
 linux_program=$(realpath "$2")
 [[ -f $windows_program ]] || { echo "FAIL: $windows_program was not built"; exit 1; }
 
-pane=back
 begin
 mkdir "$work/windows" "$work/linux"
 
-keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; }
-text() { tmux -S "$socket" send-keys -t "$pane" -l "$1"; }
-expect() { wait_for "$1" "${2:-30}" || { fail "$3; the screen:"; screen; finish "back to the menu session"; }; }
-# Whether the screen shows the text on at least $2 rows.
-rows_show() { (($(screen | grep -c -- "$1") >= $2)); }
-
-tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
-    "cd '$work/windows' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$windows_program'; echo \$? > '$work/status'"
+wine_pane back "$work/windows" 200x50 "$windows_program"
 
 expect "请输入六位数密码：" 60 "the login did not appear"
 keys 1 2 3 4 5 6
@@ -36,10 +28,10 @@ for k in "${!answers[@]}"; do
     keys Enter
 done
 # The second book: its title typed, then Esc at its author.
-wait_until 30 rows_show 请输入书名: 2 || fail "no second title prompt"
+wait_until 30 shown_times 请输入书名: 2 || fail "no second title prompt"
 text 半本
 keys Enter
-wait_until 30 rows_show 请输入作者: 2 || fail "no second author prompt"
+wait_until 30 shown_times 请输入作者: 2 || fail "no second author prompt"
 text 某
 keys Escape
 expect "8.退出系统" 30 "Esc amid the entry did not lead back to the menu"
@@ -51,9 +43,8 @@ keys Escape
 menu_again() { [[ $(screen) == *8.退出系统* && $(screen) != *请输入作者名:* ]]; }
 wait_until 30 menu_again || fail "Esc at the author search did not lead back to the menu: $(screen | head -3)"
 keys 8
-wait_until 30 test -f "$work/status" || fail "the program did not end"
+wait_until 30 test -f "$work/$pane.status" || fail "the program did not end"
 
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 input="1234561"$(gbk "1$(printf '\n%s' "${answers[@]}")")$'\n8'
 (cd "$work/linux" && printf '%s' "$input" | LC_ALL=C "$linux_program" >/dev/null)
 cmp "$work/windows/bookinformation" "$work/linux/bookinformation" ||

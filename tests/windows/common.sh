@@ -1,18 +1,9 @@
-# Shared by the tests of the Windows build: the tools they need, a wine prefix of the test's own, and the
-# screen of a tmux pane. A missing tool makes the test report itself skipped (exit status 77), never passed.
-set -u
-
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-
-need() {
-    local tool
-    for tool in "$@"; do
-        type -P "$tool" >/dev/null || skip "$tool is not installed"  # the program, not a function of ours
-    done
-}
+# What the tests of the Windows build add to the shared prologue (sourced, not run): a wine prefix of the
+# test's own with one wine server for the whole test, the test's own deadline, and the programs run under
+# wine in a tmux pane, with the keys sent there and the screen read back. A missing tool makes the test
+# report itself skipped (exit status 77), never passed.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/prologue.sh"
+tool_missing() { skip "$1 is not installed"; }
 
 # Wine makes the Unix names of Windows files through the locale's character set: in the C locale (a
 # stock account has no locale at all) no Chinese file name could be made. Every wine of the test runs in
@@ -23,63 +14,22 @@ export LC_ALL=C.UTF-8
 # begin, the test says so and ends its terminal sessions and wine, so that nothing it started outlives it.
 test_deadline=${VANDREL_TEST_DEADLINE:-270}
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
+# Every wine prefix of the test ends with its sessions, at the test's end and by its watcher alike.
+end_own_sessions() {
+    local prefix
+    for prefix in "$work"/wine*; do
+        [[ -d $prefix ]] && WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    done
+    return 0
 }
 
-finish() {
-    if ((failures > 0)); then exit 1; fi
-    echo "$1: all cases passed"
-    exit 0
-}
-
-# The test's scratch folder $work, with a wine prefix and a tmux server of its own (socket $socket); all
-# of them go when the test ends, however it ends.
+# The test's scratch folder $work, with a wine prefix and a tmux server of its own; all of them go when the
+# test ends, however it ends, and at its deadline.
 begin() {
-    work=$(mktemp -d)
-    socket="$work/tmux.sock"
-    # The server reads the test's settings, never the user's: a pane starts its command through bash,
-    # whatever the login shell (a non-interactive dash dies of the Ctrl+C sent to the program it runs).
-    printf 'set -g default-shell /bin/bash\n' >"$work/tmux.conf"
-    trap 'tmux -S "$socket" kill-server 2>/dev/null; stop_wine; rm -rf "$work"' EXIT
-    trap 'exit 129' HUP
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
+    own_deadline=$test_deadline
     trap 'echo "FAIL: the test ran out of its own time ($test_deadline s)"; exit 1' USR1
-    watch_over_test
+    open_scratch
     start_wine
-}
-
-# Every tmux of the test talks to its own server, with the test's settings.
-tmux() { command tmux -f "$work/tmux.conf" "$@"; }
-
-# A watcher outside the test's process tree (ctest's timeout kills the whole tree): at the deadline it
-# tells the test (USR1), ends its tmux server, its wine and whatever command the test waits for, so that
-# the test's own ending runs; and once the test is gone, killed outright by a timeout too, it ends what
-# is left and removes the folder.
-watch_over_test() {
-    (setsid bash -c '
-        script=$1 work=$2 deadline=$3
-        end_all() {
-            tmux -f /dev/null -S "$work/tmux.sock" kill-server 2>/dev/null
-            local prefix
-            for prefix in "$work"/wine*; do
-                [[ -d $prefix ]] && WINEPREFIX=$prefix wineserver -k 2>/dev/null
-            done
-        }
-        while kill -0 "$script" 2>/dev/null; do
-            if ((deadline > 0 && SECONDS >= deadline)); then
-                kill -USR1 "$script"
-                end_all
-                pkill -TERM -P "$script"
-                deadline=0
-            fi
-            sleep 1
-        done
-        end_all
-        rm -rf "$work"' watcher $$ "$work" "$test_deadline" </dev/null >/dev/null 2>&1 &)
 }
 
 # A fresh wine prefix under $work; console programs need nothing else (no display, no mono, no gecko).
@@ -104,30 +54,65 @@ start_wine() {
     finish wine
 }
 
-stop_wine() {
-    [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null
-    return 0
+# --- a program in a tmux pane -----------------------------------------------------------------------------
+# Runs `wine <arguments>` in folder $2 (made when missing) in a tmux pane of its own named $1: a session of
+# that name and the size $3 (<columns>x<rows>), or for "<session>:<window>" a window of that session (the
+# session made when new). The status goes to $work/<window>.status and the pane stays for its last screen.
+# $pane names the pane from then on.
+wine_pane() {
+    local name=$1 folder=$2 size=$3
+    shift 3
+    local session=${name%%:*} window=${name#*:} words
+    mkdir -p "$folder"
+    printf -v words ' %q' "$@"
+    local command="cd '$folder' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine$words"
+    command+="; echo \$? > '$work/$window.status'; sleep 600"
+    if [[ $name == *:* ]] && tm has-session -t "=$session" 2>/dev/null; then
+        tm new-window -t "$session" -n "$window" "$command"
+    else
+        tm -u new-session -d -x "${size%x*}" -y "${size#*x}" -s "$session" -n "$window" "$command"
+    fi
+    pane=$name
 }
 
-# --- tmux --------------------------------------------------------------------------------------------------
+# Everything the pane receives, the bells among it, into $work/pane.out.
+record_pane() { tm pipe-pane -o -t "$pane" "cat >> '$work/pane.out'"; }
+bells() { tr -cd '\a' <"$work/pane.out" | wc -c; }
+# Whether at least $1 bells have reached the terminal, counted afresh at each call.
+bells_at_least() { (($(bells) >= $1)); }
+
+# Keys to the pane: tmux key names, a text as typed, a text and Enter; after_keys seconds after each.
+after_keys=0
+keys() { tm send-keys -t "$pane" "$@"; [[ $after_keys == 0 ]] || sleep "$after_keys"; }
+text() { tm send-keys -t "$pane" -l "$1"; [[ $after_keys == 0 ]] || sleep "$after_keys"; }
+typed() { text "$1"; keys Enter; }
+
 # The pane's text with every run of blanks made one blank: wine's console gives a Chinese character one
 # cell where the Windows console gives it two, so the columns after Chinese text differ.
 screen() {
-    tmux -S "$socket" capture-pane -p -J -t "$pane" | tr -s ' \t' ' '
-}
-
-# Runs the command until it succeeds; false when it has not after `seconds`.
-wait_until() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.2
-    done
+    tm capture-pane -p -J -t "$pane" | tr -s ' \t' ' '
 }
 
 shows() { [[ $(screen) == *"$1"* ]]; }
+# The screen shows the text at least $2 times: a prompt asked again is told from the one asked before it,
+# so no key is typed ahead of the prompt it answers.
+shown_times() { (($(screen | grep -o -F -- "$1" | wc -l) >= $2)); }
 
 # Waits until the screen shows the text (blanks squeezed as in `screen`); false after `seconds`.
 wait_for() { wait_until "${2:-30}" shows "$1"; }
+# Waits as wait_for, and when the text does not come, fails with the reason $3 and the screen and ends.
+expect() { wait_for "$1" "${2:-30}" || { fail "$pane: $3; the screen:"; screen; finish windows; }; }
+
+# The pause of the command interpreter: Windows words it in its own language, wine in English.
+pause_shown() { shows "请按任意键继续" || shows "Press any key to continue"; }
+
+# The names and bytes of the files in the folders given, one listing.
+files_in() {
+    local folder file
+    for folder in "$@"; do
+        for file in "$folder"/*; do
+            [[ -f $file ]] && printf '%s %s\n' "${file##*/}" "$(sha256sum <"$file" | cut -c1-64)"
+        done
+    done
+    return 0
+}

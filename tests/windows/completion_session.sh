@@ -10,7 +10,6 @@ windows_program=$(realpath "$1")/vandrel.exe
 csv_tool=$(realpath "$2")/vandrel-csv
 [[ -f $windows_program ]] || { echo "FAIL: $windows_program was not built"; exit 1; }
 
-pane=completion
 begin
 mkdir "$work/windows"
 printf '%s\n' 书名,作者,分类号,出版单位,出版时间,价格 红楼梦,曹雪芹,1,人民文学,1982,30 西游记,吴承恩,4,人民文学,1980,25 \
@@ -18,15 +17,10 @@ printf '%s\n' 书名,作者,分类号,出版单位,出版时间,价格 红楼梦
 (cd "$work/windows" && "$csv_tool" import "$work/books.csv" >/dev/null) || fail "the catalogue could not be made"
 printf '\0' | dd of="$work/windows/bookinformation" bs=1 seek=$((112 * 4 + 104)) conv=notrunc status=none  # 水浒传 deleted
 
-keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; sleep 0.3; }
-text() { tmux -S "$socket" send-keys -t "$pane" -l "$1"; sleep 0.3; }
-expect() { wait_for "$1" "${2:-30}" || { fail "$3; the screen:"; screen; finish "completion session"; }; }
-bells() { tr -cd '\a' <"$work/pane.out" | wc -c; }
-bells_at_least() { (($(bells) >= $1)); }
-
-tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
-    "cd '$work/windows' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$windows_program'; echo \$? > '$work/status'"
-tmux -S "$socket" pipe-pane -o -t "$pane" "cat >> '$work/pane.out'"
+# A key at a time, as typed: the console takes each before the next comes.
+after_keys=0.3
+wine_pane completion "$work/windows" 200x50 "$windows_program"
+record_pane
 
 expect "请输入六位数密码：" 60 "the login did not appear"
 keys 1 2 3 4 5 6
@@ -97,5 +91,5 @@ for typed in 楼梦 hlm; do
     expect "8.退出系统" 30 "the menu did not come back"
 done
 keys 8
-wait_until 30 test -f "$work/status" || fail "the program did not end"
+wait_until 30 test -f "$work/$pane.status" || fail "the program did not end"
 finish "completion session"

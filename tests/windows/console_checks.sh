@@ -6,18 +6,16 @@ need x86_64-w64-mingw32-g++ wine tmux
 check=$(realpath "$1")/tests/windows/console_check.exe
 [[ -f $check ]] || { echo "FAIL: $check was not built"; exit 1; }
 
-pane=checks
 begin
 
 # C.UTF-8: wine gives the console code page 437, so Chinese text shows only if the layer does not rely on it.
-tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
-    "cd '$work' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$check' console_check.log; echo \$? > status"
-wait_until 60 test -f "$work/status"
-if [[ ! -f $work/status ]]; then
+wine_pane checks "$work" 200x50 "$check" console_check.log
+wait_until 60 test -f "$work/$pane.status"
+if [[ ! -f $work/$pane.status ]]; then
     fail "console_check.exe did not end; the screen:"
     screen
 else
     cat "$work/console_check.log" 2>/dev/null || { echo "no log; the screen:"; screen; }
-    [[ $(cat "$work/status") == 0 ]] || fail "console checks"
+    [[ $(cat "$work/$pane.status") == 0 ]] || fail "console checks"
 fi
 finish "console checks"

@@ -13,15 +13,6 @@ done
 
 begin
 
-# The names and bytes of the files in a folder, one listing.
-files_in() {
-    local file
-    for file in "$1"/*; do
-        [[ -f $file ]] && printf '%s %s\n' "${file##*/}" "$(sha256sum <"$file" | cut -c1-64)"
-    done
-    return 0
-}
-
 # Runs the tool of both systems with the same arguments, each in its own copy of the folder `from` (or an
 # empty one), and compares all they leave: statuses, both output streams and the files.
 compare() {
@@ -118,9 +109,7 @@ compare "an unknown option" "$imported" export --frobnicate
 # --- the lock against a running vandrel.exe -------------------------------------------------------------------
 held="$work/held"
 cp -r "$imported" "$held"
-pane=vandrel
-tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
-    "cd '$held' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$windows_build/vandrel.exe'"
+wine_pane vandrel "$held" 200x50 "$windows_build/vandrel.exe"
 wait_for "请输入六位数密码：" 60 || fail "vandrel.exe did not reach its login; the screen: $(screen)"
 before=$(sha256sum <"$held/bookinformation")
 (cd "$held" && wine "$windows_build/vandrel-csv.exe" import books.csv >"$work/held.out" 2>"$work/held.err" </dev/null)

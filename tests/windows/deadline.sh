@@ -12,19 +12,16 @@ trap 'rm -rf "$here"' EXIT
 
 # The test that hangs: vandrel.exe at its password in a pane, and in the foreground a vandrel.exe reading
 # a pipe that never brings a key. It writes its folder and prefix to $2 once both run.
-cat >"$here/hanging.sh" <<'EOF'
-source "$(dirname "$0")/common.sh"
+printf 'source %q\n' "$(realpath "$(dirname "$0")/common.sh")" >"$here/hanging.sh"
+cat >>"$here/hanging.sh" <<'EOF'
 windows_build=$1
 begin
-pane=hanging
-tmux -S "$socket" new-session -d -x 120 -y 40 -s "$pane" \
-    "cd '$work' && export WINEPREFIX='$WINEPREFIX'; wine '$windows_build/vandrel.exe'; sleep 600"
+wine_pane hanging "$work" 120x40 "$windows_build/vandrel.exe"
 wait_for "请输入六位数密码：" 120 || { echo "FAIL: vandrel.exe did not start in the pane"; exit 1; }
 echo "$work $WINEPREFIX" >"$2"
 sleep 100000 | wine "$windows_build/vandrel.exe" >/dev/null
 echo "FAIL: the hanging command ended"
 EOF
-cp "$(dirname "$0")/common.sh" "$here/common.sh"
 
 # The pids of the processes started with the prefix in their environment (wine's services and server too).
 of_prefix() { grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }

@@ -13,17 +13,9 @@ begin
 # Under wine the status of a program ended by Ctrl+C (STATUS_CONTROL_C_EXIT) shows as its low byte.
 ended_by_control=58
 
-keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; }
-pause_shown() { shows "请按任意键继续" || shows "Press any key to continue"; }
-typed() { tmux -S "$socket" send-keys -t "$pane" -l "$1"; keys Enter; }
-expect() { wait_for "$1" "${2:-30}" || { fail "$pane: $3; the screen:"; screen; finish "ending session"; }; }
-# The screen shows the text at least $2 times: a prompt asked again is told from the one asked before it,
-# so no key is typed ahead of the prompt it answers.
-shown_times() { (($(screen | grep -o -F -- "$1" | wc -l) >= $2)); }
 expect_times() {
     wait_until 30 shown_times "$1" "$2" || { fail "$pane: $3; the screen:"; screen; finish "ending session"; }
 }
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 
 prompts=(请输入书名: 请输入作者: 请输入分类号: 请输入出版单位: 请输入出版时间: 请输入价格:)
 first_book=(三体 刘慈欣 42 重庆出版社 2008 23.5)
@@ -32,10 +24,7 @@ second_book=(活着 余华 7 作家出版社 1993.6 12)
 # Starts the program in a pane of its own, in the folder $work/<pane>, and waits for its menu.
 start() {
     local program=$1
-    pane=$2
-    mkdir "$work/$pane"
-    tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
-        "cd '$work/$pane' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$windows_build/$program.exe'; echo \$? > '$work/$pane.status'; sleep 600"
+    wine_pane "$2" "$work/$2" 200x50 "$windows_build/$program.exe"
     if [[ $program == vandrel ]]; then
         expect "请输入六位数密码：" 60 "the login did not appear"
         keys 1 2 3 4 5 6
@@ -96,10 +85,7 @@ for program in ostrel vandrel; do
 done
 
 # During the welcome's animation (its sleeps): the program ends there, before the menu.
-pane=welcome
-mkdir "$work/$pane"
-tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
-    "cd '$work/$pane' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$windows_build/ostrel.exe'; echo \$? > '$work/$pane.status'; sleep 600"
+wine_pane welcome "$work/welcome" 200x50 "$windows_build/ostrel.exe"
 expect "欢" 60 "the welcome did not start"
 keys C-c
 [[ $(status_of) == "$ended_by_control" ]] || fail "$pane: Ctrl+C amid the welcome: status $(status_of)"

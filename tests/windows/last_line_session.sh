@@ -15,24 +15,10 @@ done
 begin
 # Under wine the status of a program ended by Ctrl+C (STATUS_CONTROL_C_EXIT) shows as its low byte.
 ended_by_control=58
-pause_shown() { shows "请按任意键继续" || shows "Press any key to continue"; }
-keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; }
 
-# Starts `wine <arguments>` in a tmux window of its own, in folder $work/<name> (made if missing), through
-# a script bash runs; its status goes to $work/<name>.status.
-start() {
-    local name=$1
-    shift
-    mkdir -p "$work/$name"
-    printf '%s\n' "cd '$work/$name' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8" \
-        "wine $*; echo \$? > '$work/$name.status'; sleep 600" >"$work/$name.run"
-    if [[ -z ${pane:-} ]]; then
-        tmux -u -S "$socket" new-session -d -x 150 -y 40 -s lines -n "$name" "bash '$work/$name.run'"
-    else
-        tmux -S "$socket" new-window -t lines -n "$name" "bash '$work/$name.run'"
-    fi
-    pane="lines:$name"
-}
+# Starts `wine <arguments>` in a tmux window of its own, in folder $work/<name> (made if missing); its status
+# goes to $work/<name>.status.
+start() { local name=$1; shift; wine_pane "lines:$name" "$work/$name" 150x40 "$@"; }
 status_of() { cat "$work/$1.status" 2>/dev/null; }
 ended() { wait_until "${2:-30}" test -s "$work/$1.status"; }
 
@@ -49,7 +35,7 @@ held() {
 }
 
 # --- the close-window path, as the system calls the handler -------------------------------------------------
-start close "'$check'" close "'$(winepath -w "$work/close" 2>/dev/null)'"
+start close "$check" close "$(winepath -w "$work/close" 2>/dev/null)"
 if ended close 30; then
     [[ $(status_of close) == "$ended_by_control" ]] || fail "a closed window: status $(status_of close)"
     [[ -e $work/close/said ]] || fail "a closed window: the last words were not said"
@@ -63,27 +49,27 @@ else
 fi
 
 # --- Ctrl+C, as the system calls the handler: the save's line waits for a key ------------------------------------
-start handler-ctrl-c "'$check'" ctrl-c "'$(winepath -w "$work/handler-ctrl-c" 2>/dev/null)'"
+start handler-ctrl-c "$check" ctrl-c "$(winepath -w "$work/handler-ctrl-c" 2>/dev/null)"
 wait_for "程序结束前已保存 1 本图书。" 30 || fail "Ctrl+C through the handler: no last line: $(screen)"
 held handler-ctrl-c "$ended_by_control"
 [[ -e $work/handler-ctrl-c/said ]] || fail "Ctrl+C through the handler: the last words were not said"
 
 # --- vandrel-passwd -------------------------------------------------------------------------------------------------
-start passwd-set "'$build/vandrel-passwd.exe'"
+start passwd-set "$build/vandrel-passwd.exe"
 wait_for "请输入新的六位密码：" 60 || fail "vandrel-passwd did not ask: $(screen)"
-tmux -S "$socket" send-keys -t "$pane" -l 654321
+tm send-keys -t "$pane" -l 654321
 keys Enter
 wait_for "请再输入一次新密码：" 30 || fail "vandrel-passwd did not ask again: $(screen)"
-tmux -S "$socket" send-keys -t "$pane" -l 654321
+tm send-keys -t "$pane" -l 654321
 keys Enter
 wait_for "密码已修改。" 30 || fail "vandrel-passwd did not set the password: $(screen)"
 held passwd-set 0
 [[ -s $work/passwd-set/vandrel.passwd ]] || fail "vandrel-passwd wrote no setting"
 
 # Ctrl+C at its prompt: nothing said, no wait, the status of Ctrl+C.
-start passwd-ctrl-c "'$build/vandrel-passwd.exe'"
+start passwd-ctrl-c "$build/vandrel-passwd.exe"
 wait_for "请输入新的六位密码：" 60 || fail "vandrel-passwd did not ask: $(screen)"
-tmux -S "$socket" send-keys -t "$pane" -l 12
+tm send-keys -t "$pane" -l 12
 keys C-c
 if ended passwd-ctrl-c 30; then
     [[ $(status_of passwd-ctrl-c) == "$ended_by_control" ]] ||
@@ -96,10 +82,10 @@ else
 fi
 
 # From a command interpreter: the line stays in its window, nothing waits.
-start passwd-shared cmd /c "'$(winepath -w "$build/vandrel-passwd.exe" 2>/dev/null)'"
+start passwd-shared cmd /c "$(winepath -w "$build/vandrel-passwd.exe" 2>/dev/null)"
 wait_for "请输入新的六位密码：" 60 || fail "vandrel-passwd in cmd did not ask: $(screen)"
 for k in 1 2; do
-    tmux -S "$socket" send-keys -t "$pane" -l 654321
+    tm send-keys -t "$pane" -l 654321
     keys Enter
     sleep 1
 done
@@ -116,7 +102,7 @@ printf '书名,作者,分类号,出版单位,出版时间,价格\r\n红楼梦,�
 for encoding in utf-8 gbk; do
     name="csv-$encoding"
     cp -r "$work/catalogue" "$work/$name"
-    start "$name" "'$build/vandrel-csv.exe'" export --encoding "$encoding"
+    start "$name" "$build/vandrel-csv.exe" export --encoding "$encoding"
     wait_for "红楼梦,曹雪芹,1,人民文学出版社,1982年,59.7" 60 ||
         fail "vandrel-csv export --encoding $encoding: the CSV is not shown as its characters: $(screen)"
     shows "书名,作者,分类号,出版单位,出版时间,价格" || fail "vandrel-csv export --encoding $encoding: no header shown: $(screen)"
@@ -124,9 +110,9 @@ for encoding in utf-8 gbk; do
 done
 # A byte-order mark shows nothing.
 cp -r "$work/catalogue" "$work/csv-bom"
-start csv-bom "'$build/vandrel-csv.exe'" export --bom
+start csv-bom "$build/vandrel-csv.exe" export --bom
 wait_for "书名,作者" 60 || fail "vandrel-csv export --bom: nothing shown: $(screen)"
-[[ $(tmux -S "$socket" capture-pane -p -t "$pane" | grep -m1 书名) == 书名,作者* ]] ||
+[[ $(tm capture-pane -p -t "$pane" | grep -m1 书名) == 书名,作者* ]] ||
     fail "vandrel-csv export --bom: the header does not begin the line: $(screen)"
 held csv-bom 0
 

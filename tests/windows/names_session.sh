@@ -16,14 +16,12 @@ begin
 # A Chinese UTF-8 locale of the test's own: wine then gives the code page 936 and makes the Unix names of
 # Chinese file names in UTF-8. Without one, C.UTF-8 (code page 1252) still makes the names.
 wine_locale=(LC_ALL=C.UTF-8)
-mkdir -p "$work/locales"
-if localedef -i zh_CN -f UTF-8 "$work/locales/zh_CN.UTF-8" >"$work/localedef.log" 2>&1; then
-    wine_locale=(LOCPATH="$work/locales" LC_ALL=zh_CN.UTF-8)
+if own_locale zh_CN UTF-8; then
+    wine_locale=(LOCPATH="$locale_path" LC_ALL=zh_CN.UTF-8)
 else
     echo "note: no zh_CN.UTF-8 locale could be made; the names are tried in code page 1252"
 fi
 
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 # run <folder> <program> [arguments...]: the tool under wine in that folder; its output streams and status in
 # $work/run.out, run.err (as UTF-8) and run.status.
 run() {

@@ -13,9 +13,6 @@ done
 
 begin
 
-# Typed text in GBK, as the programs read it.
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
-
 # Drive D: of the wine prefix: a folder of the case, or none.
 drive_d() {
     rm -f "$WINEPREFIX/dosdevices/d:"
@@ -34,17 +31,6 @@ run_both() {
     (cd "$case/windows" && printf '%s' "$input" | wine "$windows_build/$program.exe" >../windows.out 2>../windows.err
      echo $? >../windows.status)
     wait
-}
-
-# The names and bytes of the files in the folders given, one listing.
-files_in() {
-    local folder file
-    for folder in "$@"; do
-        for file in "$folder"/*; do
-            [[ -f $file ]] && printf '%s %s\n' "${file##*/}" "$(sha256sum <"$file" | cut -c1-64)"
-        done
-    done
-    return 0
 }
 
 compare() {

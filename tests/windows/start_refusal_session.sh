@@ -8,21 +8,10 @@ build=$(realpath "$1")
 [[ -f $build/vandrel.exe ]] || { echo "FAIL: $build/vandrel.exe was not built"; exit 1; }
 
 begin
-pause_shown() { shows "请按任意键继续" || shows "Press any key to continue"; }
 
-# Starts `command` (run by wine) in its own tmux window inside folder $work/<name>; its status goes to
-# $work/<name>.status.
-start() {
-    local name=$1
-    shift
-    local command="cd '$work/$name' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine $*; echo \$? > '$work/$name.status'; sleep 600"
-    if [[ -z ${pane:-} ]]; then
-        tmux -u -S "$socket" new-session -d -x 150 -y 40 -s refusals -n "$name" "$command"
-    else
-        tmux -S "$socket" new-window -t refusals -n "$name" "$command"
-    fi
-    pane="refusals:$name"
-}
+# Starts `wine <arguments>` in a tmux window of its own, in folder $work/<name> (made if missing); its status
+# goes to $work/<name>.status.
+start() { local name=$1; shift; wine_pane "refusals:$name" "$work/$name" 150x40 "$@"; }
 
 # Each refusal: the folder's name, how its data file is made, the line the program says.
 cases=(
@@ -33,19 +22,19 @@ for entry in "${cases[@]}"; do
     IFS='|' read -r name make line <<<"$entry"
     mkdir "$work/$name"
     (cd "$work/$name" && eval "$make")
-    start "$name" "'$build/vandrel.exe'"
+    start "$name" "$build/vandrel.exe"
     wait_until 60 pause_shown || { fail "$name: no pause after the refusal; the screen:"; screen; continue; }
     [[ -z $line ]] || shows "$line" || fail "$name: the refusal line is not shown above the pause: $(screen)"
     sleep 2
     [[ ! -f $work/$name.status ]] || fail "$name: the program ended without a key"
-    tmux -S "$socket" send-keys -t "$pane" x
+    tm send-keys -t "$pane" x
     wait_until 30 test -s "$work/$name.status" || { fail "$name: a key did not end the program"; continue; }
     [[ $(cat "$work/$name.status") == 1 ]] || fail "$name: status $(cat "$work/$name.status"), not 1"
 done
 
 # Not alone: the command interpreter shares the console, and keeps the line in its own window.
 mkdir "$work/shared" "$work/shared/bookinformation"
-start shared cmd /c "'$(winepath -w "$build/vandrel.exe" 2>/dev/null)'"
+start shared cmd /c "$(winepath -w "$build/vandrel.exe" 2>/dev/null)"
 wait_until 60 test -s "$work/shared.status" || fail "from a command interpreter the refusal waits for a key: $(screen)"
 [[ $(cat "$work/shared.status" 2>/dev/null) == 1 ]] || fail "from a command interpreter: status $(cat "$work/shared.status" 2>/dev/null), not 1"
 shows "不是普通文件" || fail "from a command interpreter: the refusal line is not shown: $(screen)"

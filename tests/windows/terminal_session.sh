@@ -9,7 +9,6 @@ windows_program=$(realpath "$1")/vandrel.exe
 linux_program=$(realpath "$2")
 [[ -f $windows_program ]] || { echo "FAIL: $windows_program was not built"; exit 1; }
 
-pane=vandrel
 begin
 mkdir "$work/windows" "$work/linux"
 
@@ -18,14 +17,10 @@ prompts=(请输入书名: 请输入作者: 请输入分类号: 请输入出版�
 first_book=(三体 刘慈欣 42 重庆出版社 2008 23.5)
 second_book=(活着 余华 7 作家出版社 1993.6 12)
 
-keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; }
-typed() { tmux -S "$socket" send-keys -t "$pane" -l "$1"; keys Enter; }
-expect() { wait_for "$1" "${2:-30}" || { fail "$3; the screen:"; screen; finish "terminal session"; }; }
 
 # C.UTF-8: wine gives the console code page 437, so the Chinese shows, and is stored as GBK, only because
 # the program does not rely on the console's code page.
-tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
-    "cd '$work/windows' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$windows_program'; echo \$? > '$work/status'"
+wine_pane vandrel "$work/windows" 200x50 "$windows_program"
 
 expect "欢 迎 来 到 图 书 信 息 管 理 系 统" 60 "the welcome did not appear"
 expect "请输入六位数密码：" 30 "the login did not appear"
@@ -33,10 +28,10 @@ keys 0 0 0 0 0 0
 expect "密码错误，请重新输入:" 30 "a wrong password was not refused"
 # The next attempt's stars stand under the message text: from column 5 of row 3.
 keys 1 2 3 4 5
-row_3() { tmux -S "$socket" capture-pane -p -t "$pane" | sed -n 4p; }
+row_3() { tm capture-pane -p -t "$pane" | sed -n 4p; }
 stars_in_row_3() { [[ $(row_3) == "     *****" ]]; }
 wait_until 30 stars_in_row_3 || fail "the second attempt's stars are not at column 5 of row 3: '$(row_3)'"
-raw=$(tmux -S "$socket" capture-pane -p -t "$pane")
+raw=$(tm capture-pane -p -t "$pane")
 [[ $raw != *12345* && $raw != *000000* ]] || fail "the password keys were shown"
 keys 6
 expect "登录成功" 30 "the default password was not accepted"
@@ -52,18 +47,12 @@ keys 1
 expect "请输入录入的图书的数量:" 30 "the entry did not start"
 typed 2
 # Each answer is typed once its prompt stands on the screen: the first book's prompts once, the second's twice.
-prompt_shown() {
-    local shown rest
-    shown=$(screen)
-    rest=${shown//"$1"/}
-    (((${#shown} - ${#rest}) / ${#1} >= $2))
-}
 number=0
 for book in first_book second_book; do
     declare -n fields=$book
     number=$((number + 1))
     for k in "${!prompts[@]}"; do
-        wait_until 30 prompt_shown "${prompts[k]}" "$number" ||
+        wait_until 30 shown_times "${prompts[k]}" "$number" ||
             { fail "no prompt ${prompts[k]} for book $number; the screen:"; screen; finish "terminal session"; }
         typed "${fields[k]}"
     done
@@ -71,8 +60,6 @@ done
 expect "8.退出系统" 30 "the menu did not come back after the entry"
 
 keys 2
-# The command interpreter's own prompt: Windows words it in its own language, wine in English.
-pause_shown() { shows "请按任意键继续" || shows "Press any key to continue"; }
 wait_until 30 pause_shown || fail "the listing does not wait for a key"
 shown=$(screen)
 for field in 书名:三体 作者:刘慈欣 分类号:42 出版单位:重庆出版社 出版时间:2008 价格:23.500000 \
@@ -84,11 +71,10 @@ expect "8.退出系统" 30 "the menu did not come back after the listing"
 
 keys 8
 expect "感 谢 你 的 使 用 ！" 30 "the farewell did not appear"
-wait_until 30 test -f "$work/status" || fail "the program did not end after the farewell"
-[[ $(cat "$work/status" 2>/dev/null) == 0 ]] || fail "exit status $(cat "$work/status" 2>/dev/null), not 0"
+wait_until 30 test -f "$work/$pane.status" || fail "the program did not end after the farewell"
+[[ $(cat "$work/$pane.status" 2>/dev/null) == 0 ]] || fail "exit status $(cat "$work/$pane.status" 2>/dev/null), not 0"
 
 # The same keys for the Linux program, piped.
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 input="0000001234561"
 input+=$(gbk "2$(printf '\n%s' "${first_book[@]}" "${second_book[@]}")")
 input+=$'\n2x8'

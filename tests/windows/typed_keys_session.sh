@@ -11,21 +11,13 @@ windows_program=$(realpath "$1")/vandrel.exe
 linux_program=$(realpath "$2")
 [[ -f $windows_program ]] || { echo "FAIL: $windows_program was not built"; exit 1; }
 
-pane=keys
 begin
 mkdir "$work/windows" "$work/linux"
 
-keys() { tmux -S "$socket" send-keys -t "$pane" "$@"; }
-text() { tmux -S "$socket" send-keys -t "$pane" -l "$1"; }
-expect() { wait_for "$1" "${2:-30}" || { fail "$3; the screen:"; screen; finish "typed keys session"; }; }
-bells() { tr -cd '\a' <"$work/pane.out" | wc -c; }
-# Whether at least $1 bells have reached the terminal, counted afresh at each call.
-bells_at_least() { (($(bells) >= $1)); }
 
-tmux -u -S "$socket" new-session -d -x 200 -y 50 -s "$pane" \
-    "cd '$work/windows' && export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL=C.UTF-8; wine '$windows_program'; echo \$? > '$work/status'"
+wine_pane keys "$work/windows" 200x50 "$windows_program"
 # Everything the program sends to the terminal, the bells among it.
-tmux -S "$socket" pipe-pane -o -t "$pane" "cat >> '$work/pane.out'"
+record_pane
 
 expect "请输入六位数密码：" 60 "the login did not appear"
 keys 1 2 3 4 5 6
@@ -149,9 +141,8 @@ text 7
 keys Enter
 expect "8.退出系统" 30 "the menu did not come back after the second entry"
 keys 8
-wait_until 30 test -f "$work/status" || fail "the program did not end"
+wait_until 30 test -f "$work/$pane.status" || fail "the program did not end"
 
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 input="1234561"$(gbk "1$(printf '\n%s' abcd 刘慈心 42 重庆出版社 2008 23.5)")$'\n1'$(gbk "1$(printf '\n%s' abookx.o 欣心 412 新华 1999 23.75)")$'\n8'
 (cd "$work/linux" && printf '%s' "$input" | LC_ALL=C "$linux_program" >/dev/null)
 [[ $(stat -c %s "$work/linux/bookinformation" 2>/dev/null) == 224 ]] || fail "the Linux vandrel did not store the books"
