@@ -29,6 +29,16 @@ void make_gbk_forms() {
     gbk_forms_made = true;
 }
 
+// ASCII is the same bytes in GBK and in UTF-8 (the screens' blanks, tabs and rules): the run of it that
+// `in` begins with, copied as it is, as much of it as the room takes. Its length.
+std::size_t copy_ascii_run(const unsigned char* in, std::size_t size, char* out, std::size_t room) {
+    std::size_t end = size < room ? size : room;
+    std::size_t run = 0;
+    while (run < end && in[run] < 0x80) ++run;
+    std::memcpy(out, in, run);
+    return run;
+}
+
 }  // namespace
 
 std::uint16_t gbk_form_of(char32_t character) {
@@ -44,19 +54,15 @@ regular_conversion gbk_to_utf8_regular(const char* in, std::size_t size, char* o
     while (at < size) {
         unsigned char lead = bytes[at];
         if (lead < 0x80) {
-            // A run of ASCII (the screens' blanks, tabs and rules) is copied as it is.
-            std::size_t end = size - at < room - written ? size : at + (room - written);
-            std::size_t run = at;
-            while (run < end && bytes[run] < 0x80) ++run;
-            if (run == at) return {at, written, true};
-            std::memcpy(out + written, in + at, run - at);
-            written += run - at;
-            at = run;
+            std::size_t run = copy_ascii_run(bytes + at, size - at, out + written, room - written);
+            if (run == 0) return {at, written, true};
+            at += run;
+            written += run;
             continue;
         }
         char32_t character = 0;
         std::size_t width = 1;
-        if (lead >= gbk_first_lead && lead < gbk_first_lead + gbk_leads && at + 1 < size) {
+        if (is_gbk_lead(lead) && at + 1 < size) {
             character = gbk_pair_character(lead, bytes[at + 1]);
             width = 2;
         } else {
@@ -84,26 +90,22 @@ regular_conversion utf8_to_gbk_regular(const char* in, std::size_t size, char* o
     while (at < size) {
         unsigned char lead = bytes[at];
         if (lead < 0x80) {
-            if (written == room) return {at, written, true};
-            out[written++] = static_cast<char>(lead);
-            ++at;
+            std::size_t run = copy_ascii_run(bytes + at, size - at, out + written, room - written);
+            if (run == 0) return {at, written, true};
+            at += run;
+            written += run;
             continue;
         }
-        // Only well-formed two- and three-byte sequences (no overlong form, no surrogate) are regular.
+        // Only well-formed two- and three-byte characters are regular: GBK has none past U+FFFF.
+        std::size_t width = well_formed_utf8_size(std::string_view(in + at, size - at));
         char32_t character;
-        std::size_t width;
-        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < size && is_utf8_continuation(bytes[at + 1])) {
+        if (width == 2)
             character = static_cast<char32_t>(lead & 0x1F) << 6 | (bytes[at + 1] & 0x3F);
-            width = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF && at + 2 < size && is_utf8_continuation(bytes[at + 1]) &&
-                   is_utf8_continuation(bytes[at + 2])) {
+        else if (width == 3)
             character = static_cast<char32_t>(lead & 0x0F) << 12 | static_cast<char32_t>(bytes[at + 1] & 0x3F) << 6 |
                         (bytes[at + 2] & 0x3F);
-            if (character < 0x800 || (character >= 0xD800 && character <= 0xDFFF)) break;
-            width = 3;
-        } else {
+        else
             break;
-        }
         std::uint16_t form = gbk_form_of(character);
         if (form == 0) break;
         std::size_t length = form < 0x100 ? 1 : 2;
