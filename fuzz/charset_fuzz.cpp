@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 
 #include "text/charset.h"
+#include "text/typed_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,7 @@ bool valid_utf8(const std::string& text) {
         int follow = utf8_continuations(static_cast<unsigned char>(text[at]));
         if (follow < 0 || at + static_cast<std::size_t>(follow) >= text.size()) return false;
         for (int k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
+            if (!is_utf8_continuation(static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]))) return false;
         at += static_cast<std::size_t>(follow) + 1;
     }
     return true;
@@ -90,28 +91,22 @@ void check_utf8_to_gbk(const std::string& text, piece_sizes& cuts) {
     std::string whole = utf8_stored_whole(text);
     std::string stored;
     std::size_t at = 0;
-    int held = -1;
-    auto next_byte = [&] {
-        if (held >= 0) {
-            int byte = held;
-            held = -1;
-            return byte;
-        }
-        return at < text.size() ? static_cast<int>(static_cast<unsigned char>(text[at++])) : -1;
-    };
+    held_back_byte held;
+    auto next_byte = [&] { return at < text.size() ? static_cast<int>(static_cast<unsigned char>(text[at++])) : -1; };
     for (std::size_t pieces = 0;; ++pieces) {
         check(pieces <= text.size(), "line pieces go on past the text");
         std::size_t capacity = std::max<std::size_t>(4, std::min<std::size_t>(cuts.next(4096), 4096));
         std::unique_ptr<char[]> buffer(new char[capacity]);
-        std::size_t got = read_utf8_line_piece(buffer.get(), capacity, next_byte, [&](int byte) {
-            check(held < 0, "two bytes held back");
-            held = byte;
-        });
+        std::size_t got = read_utf8_line_piece(buffer.get(), capacity, next_byte, held);
+        if (held.holds()) {  // the last byte read, read again as the next piece's first
+            check(at > 0 && held.take() == static_cast<unsigned char>(text[at - 1]), "a byte held back that was not the last read");
+            --at;
+        }
         check(got <= capacity, "a line piece longer than its buffer");
         if (got == 0) break;
         stored.append(buffer.get(), got);
     }
-    check(at == text.size() && held < 0, "line pieces ended before the text");
+    check(at == text.size() && !held.holds(), "line pieces ended before the text");
     check(stored == whole, "typed text read in pieces is stored otherwise than whole");
 }
 
@@ -123,11 +118,14 @@ void check_keys(const std::string& text) {
     while (at < text.size()) {
         unsigned char lead = static_cast<unsigned char>(text[at++]);
         char codes[4];
-        std::size_t size = read_utf8_key(lead, next_byte, [&](int byte) {
+        held_back_byte held;
+        std::size_t size = read_utf8_key(lead, next_byte, held, codes);
+        if (held.holds()) {
+            int byte = held.take();
             check(at > 0 && byte == static_cast<unsigned char>(text[at - 1]), "a byte held back that was not the last read");
-            check(byte < 0x80 || byte > 0xBF, "a continuation byte held back");
+            check(!is_utf8_continuation(static_cast<unsigned char>(byte)), "a continuation byte held back");
             --at;  // read again as the next key
-        }, codes);
+        }
         check(size >= 1 && size <= sizeof codes, "a key press of no codes or too many");
     }
 }

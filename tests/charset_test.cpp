@@ -1,10 +1,11 @@
 // GBK to the UTF-8 terminal and typed UTF-8 back to GBK.
 #include "text/charset.h"
+#include "text/typed_text.h"
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -146,17 +147,13 @@ TEST_F(Charset, TypedTextNeverGoesPastItsRoom) {
 // Typed UTF-8 read in pieces of a line, the way the terminal layer reads it.
 std::string typed_in_pieces(const std::string& typed, std::size_t capacity) {
     std::size_t at = 0;
-    int held = -1;
+    held_back_byte held;
     std::string stored;
     for (;;) {
         std::string piece(capacity, '\0');
         std::size_t got = read_utf8_line_piece(
             piece.data(), capacity,
-            [&] {
-                if (held >= 0) return std::exchange(held, -1);
-                return at < typed.size() ? static_cast<int>(static_cast<unsigned char>(typed[at++])) : -1;
-            },
-            [&](int byte) { held = byte; });
+            [&] { return at < typed.size() ? static_cast<int>(static_cast<unsigned char>(typed[at++])) : -1; }, held);
         if (got == 0) return stored;
         stored.append(piece, 0, got);
     }
@@ -179,15 +176,12 @@ TEST_F(Charset, PiecesOfATypedLineEndOnWholeCharacters) {
 // Key presses typed in UTF-8, the way a key read takes them: the GBK codes of each, '?' for a broken one.
 std::vector<std::string> keys_typed(const std::string& typed) {
     std::size_t at = 0;
-    int held = -1;
-    auto next = [&] {
-        if (held >= 0) return std::exchange(held, -1);
-        return at < typed.size() ? static_cast<int>(static_cast<unsigned char>(typed[at++])) : -1;
-    };
+    held_back_byte held;
+    auto next = [&] { return at < typed.size() ? static_cast<int>(static_cast<unsigned char>(typed[at++])) : -1; };
     std::vector<std::string> keys;
-    for (int lead = next(); lead >= 0; lead = next()) {
+    for (int lead = held.next(next); lead >= 0; lead = held.next(next)) {
         char codes[4];
-        std::size_t size = read_utf8_key(static_cast<unsigned char>(lead), next, [&](int byte) { held = byte; }, codes);
+        std::size_t size = read_utf8_key(static_cast<unsigned char>(lead), next, held, codes);
         keys.emplace_back(codes, size);
     }
     return keys;
@@ -208,6 +202,124 @@ TEST(Utf8Lead, TellsHowManyBytesFollow) {
     EXPECT_EQ(utf8_continuations(0xF0), 3);
     EXPECT_EQ(utf8_continuations(0x80), -1);
     EXPECT_EQ(utf8_continuations(0xFF), -1);
+}
+
+// The strict rule at its edges: what a file's reader takes as one character, and what it calls no UTF-8.
+TEST(WellFormedUtf8, TakesWholeCharactersOnly) {
+    struct {
+        std::string bytes;
+        std::size_t size;
+    } cases[] = {
+        {"a", 1},
+        {std::string(1, '\0'), 1},
+        {"\xC3\xA9x", 2},                                 // é, then more text
+        {"\xE4\xB8\xAD", 3},                              // 中
+        {"\xF0\x9F\x98\x80", 4},                          // 😀
+        {"", 0},
+        {"\x80", 0},                                     // a continuation byte alone
+        {"\xBF\x80", 0},
+        {"\xC0\xAF", 0},                                 // overlong forms
+        {"\xC1\xBF", 0},
+        {"\xE0\x9F\xBF", 0},
+        {"\xE0\xA0\x80", 3},                              // U+0800, the first of three bytes
+        {"\xF0\x8F\xBF\xBF", 0},
+        {"\xF0\x90\x80\x80", 4},                          // U+10000, the first of four
+        {"\xED\x9F\xBF", 3},                              // U+D7FF, just below the surrogates
+        {"\xED\xA0\x80", 0},                              // surrogates
+        {"\xED\xBF\xBF", 0},
+        {"\xEE\x80\x80", 3},                              // U+E000, just above them
+        {"\xF4\x8F\xBF\xBF", 4},                          // U+10FFFF, the last character
+        {"\xF4\x90\x80\x80", 0},                          // past it
+        {"\xF5\x80\x80\x80", 0},
+        {"\xFF", 0},
+        {"\xE4\xB8", 0},                                 // cut short by the end
+        {"\xF0\x9F\x98", 0},
+        {"\xC3", 0},
+        {"\xE4" "a\xAD", 0},                             // broken at its second byte
+        {"\xE4\xB8" "a", 0},                             // and at its third
+        {"\xF0\x9F\x98" "a", 0},                         // and at its fourth
+    };
+    for (const auto& c : cases) EXPECT_EQ(well_formed_utf8_size(c.bytes), c.size) << testing::PrintToString(c.bytes);
+    // The text ends where its view ends, whatever the bytes behind it.
+    const char zhong[] = "\xE4\xB8\xAD";
+    for (std::size_t cut : {0u, 1u, 2u}) EXPECT_EQ(well_formed_utf8_size(std::string_view(zhong, cut)), 0u) << cut;
+}
+
+// The strict rule against iconv's UTF-8 for every lead byte and every second byte, continuation bytes
+// behind them: the bytes of the first character iconv converts, or 0 when it converts none.
+TEST(WellFormedUtf8, EveryLeadAndSecondByteAsIconvReadsThem) {
+    iconv_t cd = ::iconv_open("UTF-32LE", "UTF-8");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int differences = 0;
+    for (int lead = 0; lead < 256; ++lead) {
+        for (int second = 0; second < 256; ++second) {
+            char bytes[4] = {static_cast<char>(lead), static_cast<char>(second), '\xA0', '\xA0'};
+            char* in = bytes;
+            std::size_t in_left = sizeof bytes;
+            char one[4];  // room for one character only
+            char* out = one;
+            std::size_t out_left = sizeof one;
+            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            ::iconv(cd, &in, &in_left, &out, &out_left);
+            std::size_t by_iconv = sizeof bytes - in_left;
+            std::size_t size = well_formed_utf8_size(std::string_view(bytes, sizeof bytes));
+        if (size != by_iconv && ++differences <= 8) {
+                ADD_FAILURE() << std::hex << "lead " << lead << " second " << second << ": " << size << " bytes, iconv "
+                              << by_iconv;
+            }
+        }
+    }
+    ::iconv_close(cd);
+    EXPECT_EQ(differences, 0);
+}
+
+// One typed character taken byte by byte, and what a reader reads next: `bytes` typed, the character's
+// bytes taken, whether whole, and the byte held back for the next read (-1 for none).
+TEST(TypedCharacter, TakesWhatTheLeadPromisesAndHoldsBackTheByteThatBreaksIt) {
+    struct {
+        bool utf8;
+        std::string typed;
+        std::string taken;
+        bool whole;
+        int held;
+        int next;  // what the reader reads after the held byte, if any
+    } cases[] = {
+        {true, "\xE4\xB8\xAD" "a", "\xE4\xB8\xAD", true, -1, 'a'},
+        {true, "\xC3\xA9", "\xC3\xA9", true, -1, -1},
+        {true, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true, -1, -1},
+        {true, "\xE4" "1", "\xE4", false, '1', -1},             // a lead byte, then a menu key
+        {true, "\xE4\xB8" "8x", "\xE4\xB8", false, '8', 'x'},    // broken at its third byte
+        {true, "\xE4\xE4\xB8\xAD", "\xE4", false, 0xE4, 0xB8},  // a lead byte breaks the one before
+        {true, "\xE4\xB8", "\xE4\xB8", false, -1, -1},           // cut off by the end
+        {true, "\x80" "a", "\x80", false, -1, 'a'},              // no lead byte: nothing read behind it
+        {true, "\xFF" "a", "\xFF", false, -1, 'a'},
+        {true, "\xE0\x80\x80", "\xE0\x80\x80", true, -1, -1},   // lenient: an overlong form comes whole
+        {false, "\xBA\xEC" "a", "\xBA\xEC", true, -1, 'a'},      // 红 in GBK
+        {false, "\x81\x40", "\x81\x40", true, -1, -1},          // the first trail byte
+        {false, "\xFE\xFE", "\xFE\xFE", true, -1, -1},          // the last lead and trail bytes
+        {false, "\xBA\x7F", "\xBA", false, 0x7F, -1},           // DEL is no trail byte
+        {false, "\xBA\x3F", "\xBA", false, '?', -1},            // nor is the byte below the first
+        {false, "\xBA\xFF", "\xBA", false, 0xFF, -1},
+        {false, "\xBA\r", "\xBA", false, '\r', -1},              // a lead byte, then Enter
+        {false, "\x81\x30\x81\x30" "x", "\x81\x30\x81\x30", true, -1, 'x'},  // four bytes of GB18030
+        {false, "\x81\x39\xFE\x39", "\x81\x39\xFE\x39", true, -1, -1},
+        {false, "\x81\x30\x81", "\x81\x30\x81", false, -1, -1},  // cut off
+        {false, "\x80" "a", "\x80", false, -1, 'a'},             // no lead byte
+        {false, "\xFF" "a", "\xFF", false, -1, 'a'},
+    };
+    for (const auto& c : cases) {
+        std::size_t at = 1;
+        auto read = [&] { return at < c.typed.size() ? static_cast<int>(static_cast<unsigned char>(c.typed[at++])) : -1; };
+        held_back_byte held;
+        typed_character_bytes typed = take_typed_character(c.utf8, static_cast<unsigned char>(c.typed[0]), read, held);
+        std::string what = (c.utf8 ? "UTF-8 " : "GBK ") + testing::PrintToString(c.typed);
+        EXPECT_EQ(std::string(typed.bytes, typed.size), c.taken) << what;
+        EXPECT_EQ(typed.whole, c.whole) << what;
+        EXPECT_EQ(held.next(read), c.held >= 0 ? c.held : c.next) << what;
+        if (c.held >= 0) {
+            EXPECT_EQ(held.next(read), c.next) << what;
+        }
+    }
 }
 
 // The byte rules every reader and writer shares, at the edges of their ranges.

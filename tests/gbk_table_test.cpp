@@ -42,6 +42,42 @@ char32_t utf32_character(const std::string& bytes) {
     return code;
 }
 
+// The byte rules of GBK at the edges of their ranges: which bytes lead, which follow a lead byte, and
+// which, behind a lead byte, begin a four-byte character of GB18030 instead.
+TEST(GbkBytes, LeadTrailAndFourByteSecondAtTheirEdges) {
+    struct edge {
+        int byte;
+        bool lead;
+        bool trail;
+        bool four_byte_second;
+    };
+    constexpr edge edges[] = {
+        {0x00, false, false, false}, {0x2F, false, false, false}, {0x30, false, false, true},
+        {0x39, false, false, true},  {0x3A, false, false, false}, {0x3F, false, false, false},
+        {0x40, false, true, false},  {0x7E, false, true, false},  {0x7F, false, false, false},
+        {0x80, false, true, false},  {0x81, true, true, false},   {0xA1, true, true, false},
+        {0xFE, true, true, false},   {0xFF, false, false, false}, {-1, false, false, false},
+    };
+    for (const edge& e : edges) {
+        EXPECT_EQ(is_gbk_lead(e.byte), e.lead) << std::hex << e.byte;
+        EXPECT_EQ(is_gbk_trail(e.byte), e.trail) << std::hex << e.byte;
+        EXPECT_EQ(begins_gb18030_four_bytes(e.byte), e.four_byte_second) << std::hex << e.byte;
+    }
+}
+
+// The rules against iconv: a pair iconv reads as one character has a lead and a trail byte by the rules.
+TEST(GbkBytes, EveryPairIconvReadsIsALeadAndATrail) {
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int trail = 0; trail < 0x100; ++trail) {
+            std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            iconv_result result = by_iconv("UTF-32LE", "GBK", pair, 8);
+            if (result.error == 0 && result.out.size() == 4) {
+                EXPECT_TRUE(is_gbk_lead(lead) && is_gbk_trail(trail)) << std::hex << lead << " " << trail;
+            }
+        }
+    }
+}
+
 TEST(GbkTable, EveryByteAndPairIsTheCharacterIconvMakesOfIt) {
     int pairs = 0;
     for (int lead = 0x80; lead <= 0xFF; ++lead) {

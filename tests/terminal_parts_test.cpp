@@ -4,11 +4,13 @@
 #include "console/terminal/colour_probe_posix.h"
 #include "console/terminal/line_rules.h"
 #include "console/terminal/screen_record.h"
+#include "console/terminal/terminal_modes_posix.h"
 #include "console/terminal/typed_keys_posix.h"
 #include "text/charset.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,44 @@ TEST_F(TypedKeys, CharactersTheCatalogueCanHoldAndNothingElse) {
         {"\033]11;rgb:0/0/0\007b\033[?1;2cc", terminal_charset::utf8, "_b_c"},  // late answers of the terminal
     };
     for (const auto& c : cases) EXPECT_EQ(keys_of(c.bytes, c.charset), c.keys) << c.bytes;
+}
+
+// --- the run's modes ------------------------------------------------------------------------------------------
+
+// The termios flags the run takes off and the words the line editor is given for them: the same flags,
+// each said as stty says it; and nothing else taken off, so that Ctrl-C and Ctrl-Z still signal.
+TEST(TerminalModes, TheLineEditorIsGivenTheFlagsTheTerminalTakesOff) {
+    struct {
+        tcflag_t termios::*field;
+        tcflag_t flag;
+        const char* word;
+    } expected[] = {
+        {&termios::c_lflag, ICANON, "-icanon"}, {&termios::c_lflag, ECHO, "-echo"},
+        {&termios::c_lflag, ECHOE, "-echoe"},   {&termios::c_lflag, ECHOK, "-echok"},
+        {&termios::c_lflag, ECHONL, "-echonl"}, {&termios::c_lflag, ECHOCTL, "-echoctl"},
+        {&termios::c_lflag, ECHOKE, "-echoke"}, {&termios::c_lflag, IEXTEN, "-iexten"},
+        {&termios::c_iflag, ICRNL, "-icrnl"},   {&termios::c_iflag, INLCR, "-inlcr"},
+        {&termios::c_iflag, IGNCR, "-igncr"},
+    };
+    ASSERT_EQ(std::size(run_modes_off), std::size(expected));
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        EXPECT_EQ(run_modes_off[k].field, expected[k].field) << expected[k].word;
+        EXPECT_EQ(run_modes_off[k].flag, expected[k].flag) << expected[k].word;
+        EXPECT_STREQ(off_word(run_modes_off[k]).text, expected[k].word);
+    }
+
+    termios all{};
+    std::memset(&all, 0xFF, sizeof all);
+    termios run = all;
+    take_run_modes_off(run);
+    tcflag_t local_off = 0;
+    tcflag_t input_off = 0;
+    for (const auto& e : expected) (e.field == &termios::c_lflag ? local_off : input_off) |= e.flag;
+    EXPECT_EQ(run.c_lflag, static_cast<tcflag_t>(~local_off));
+    EXPECT_EQ(run.c_iflag, static_cast<tcflag_t>(~input_off));
+    EXPECT_EQ(run.c_oflag, all.c_oflag);
+    EXPECT_EQ(run.c_cflag, all.c_cflag);
+    EXPECT_NE(run.c_lflag & ISIG, 0u) << "Ctrl-C and Ctrl-Z signal";
 }
 
 // --- what a line may hold -------------------------------------------------------------------------------------

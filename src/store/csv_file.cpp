@@ -412,26 +412,6 @@ csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, 
     return state.result;
 }
 
-namespace {
-
-// The length of the UTF-8 character at `at`, or 0 when the bytes there are none (a stray continuation
-// byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF).
-std::size_t utf8_character_size(std::span<const unsigned char> text, std::size_t at) {
-    unsigned char lead = text[at];
-    std::size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (size == 0 || at + size > text.size()) return 0;
-    for (std::size_t k = 1; k < size; ++k)
-        if (!is_utf8_continuation(text[at + k])) return 0;
-    unsigned char second = size > 1 ? text[at + 1] : 0;
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-        (lead == 0xF4 && second > 0x8F))
-        return 0;
-    return size;
-}
-
-}  // namespace
-
 csv_charset csv_charset_of(std::span<const unsigned char> text) {
     auto starts_with = [&](std::initializer_list<unsigned char> mark) {
         return text.size() >= mark.size() && std::equal(mark.begin(), mark.end(), text.begin());
@@ -439,8 +419,9 @@ csv_charset csv_charset_of(std::span<const unsigned char> text) {
     if (starts_with({0xFF, 0xFE}) || starts_with({0xFE, 0xFF})) return csv_charset::utf16;
     if (starts_with({0xEF, 0xBB, 0xBF})) return csv_charset::utf8;
     bool past_ascii = false;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t size = utf8_character_size(text, at);
+    std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t size = well_formed_utf8_size(bytes.substr(at));
         if (size == 0) return csv_charset::gbk;
         past_ascii = past_ascii || size > 1;
         at += size;

@@ -9,7 +9,6 @@
 #pragma once
 
 #include "text/gbk.h"
-#include "text/wipe.h"
 
 #include <cstddef>
 #include <span>
@@ -18,13 +17,32 @@
 // A byte that continues a UTF-8 character (10xxxxxx), never one that begins it.
 constexpr bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Bytes a UTF-8 lead byte says follow it; -1 for a byte that cannot start a character.
+// Bytes a UTF-8 lead byte says follow it, by the lead byte alone; -1 for a byte that cannot start a
+// character. Lenient: what a reader takes as one character while it comes, whole or not.
 constexpr int utf8_continuations(unsigned char lead) {
     if (lead < 0x80) return 0;
     if (lead >= 0xC2 && lead <= 0xDF) return 1;
     if (lead >= 0xE0 && lead <= 0xEF) return 2;
     if (lead >= 0xF0 && lead <= 0xF4) return 3;
     return -1;
+}
+
+// The size of the UTF-8 character `text` begins with, or 0 when it begins none. Strict: the bytes its lead
+// promises, all there, all continuation bytes, and no overlong form, no surrogate, nothing past U+10FFFF.
+constexpr std::size_t well_formed_utf8_size(std::string_view text) {
+    if (text.empty()) return 0;
+    unsigned char lead = static_cast<unsigned char>(text[0]);
+    int follow = utf8_continuations(lead);
+    if (follow <= 0) return follow == 0 ? 1 : 0;
+    if (static_cast<std::size_t>(follow) >= text.size()) return 0;  // cut short
+    for (int k = 1; k <= follow; ++k)
+        if (!is_utf8_continuation(static_cast<unsigned char>(text[static_cast<std::size_t>(k)]))) return 0;
+    // The second byte's range is narrower after the leads whose plain range would reach past the rules.
+    unsigned char second = static_cast<unsigned char>(text[1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return static_cast<std::size_t>(follow) + 1;
 }
 
 // --- the locale ----------------------------------------------------------------------------------------------
@@ -81,50 +99,6 @@ std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out, std::size_t
 // character that would not fit, and so must begin the next piece. `follow` carries the continuation bytes
 // still expected from one byte to the next (0 at the start of a piece).
 bool utf8_piece_takes(unsigned char byte, int& follow, std::size_t length, std::size_t limit);
-
-// One piece of a typed UTF-8 line, as GBK in buffer[0, capacity): at most `capacity` bytes of typing,
-// ending on a whole character, or with the line end when the line ends within them. `read_byte` gives the
-// next byte typed (negative at the end of input); a byte that must begin the next piece is handed to
-// `hold_back`, which gives it to the next read. 0 only at the end of input.
-template <typename ReadByte, typename HoldBack>
-std::size_t read_utf8_line_piece(char* buffer, std::size_t capacity, ReadByte read_byte, HoldBack hold_back) {
-    char typed[4096];
-    std::size_t limit = capacity < sizeof typed ? capacity : sizeof typed;
-    std::size_t length = 0;
-    int follow = 0;
-    while (length < limit) {
-        int byte = read_byte();
-        if (byte < 0) break;
-        if (!utf8_piece_takes(static_cast<unsigned char>(byte), follow, length, limit)) {
-            hold_back(byte);
-            break;
-        }
-        typed[length++] = static_cast<char>(byte);
-        if (byte == '\n') break;
-    }
-    return utf8_to_gbk(typed, length, buffer, capacity);
-}
-
-// The GBK codes of one key press that began with UTF-8 lead byte `lead`: its continuation bytes come from
-// `read_byte`. At most 4 codes into `codes`; their count. A byte that cannot continue the character ends
-// it (the broken character gives '?' codes) and goes to `hold_back`, for the next key.
-template <typename ReadByte, typename HoldBack>
-std::size_t read_utf8_key(unsigned char lead, ReadByte read_byte, HoldBack hold_back, char (&codes)[4]) {
-    char typed[4] = {static_cast<char>(lead)};
-    std::size_t length = 1;
-    for (int follow = utf8_continuations(lead); follow > 0; --follow) {
-        int next = read_byte();
-        if (next < 0) break;
-        if (next < 0x80 || next > 0xBF) {
-            hold_back(next);
-            break;
-        }
-        typed[length++] = static_cast<char>(next);
-    }
-    std::size_t size = utf8_to_gbk(typed, length, codes, sizeof codes);
-    wipe_bytes(typed, sizeof typed);  // it may have been a password key
-    return size;
-}
 
 // --- wide characters -----------------------------------------------------------------------------------------
 

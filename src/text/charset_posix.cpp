@@ -131,8 +131,7 @@ conversion convert_by_table(direction way, converter& exact, const char* in, std
         // A lead byte that ends the text waits for its trail, as iconv has it (a text cut between two
         // writes): the table knows that much.
         unsigned char last = static_cast<unsigned char>(in[total.in_used]);
-        if (way == direction::gbk_to_utf8 && size - total.in_used == 1 && last >= gbk_first_lead &&
-            last < gbk_first_lead + gbk_leads) {
+        if (way == direction::gbk_to_utf8 && size - total.in_used == 1 && is_gbk_lead(last)) {
             total.why = stop::incomplete;
             return total;
         }

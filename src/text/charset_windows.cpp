@@ -62,13 +62,11 @@ text_conversion gbk_from_utf8(std::string_view utf8, std::span<char> out) {
     text_conversion result;
     std::size_t at = 0;
     while (at < utf8.size()) {
-        int follow = utf8_continuations(static_cast<unsigned char>(utf8[at]));
-        std::size_t width = static_cast<std::size_t>(follow) + 1;
+        std::size_t width = well_formed_utf8_size(utf8.substr(at));
         wchar_t wide[2];
-        int units = follow < 0 || width > utf8.size() - at
-                        ? 0
-                        : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + at, static_cast<int>(width),
-                                              wide, 2);
+        int units = width == 0 ? 0
+                               : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + at,
+                                                     static_cast<int>(width), wide, 2);
         if (units <= 0) {
             result.fault = charset_fault::invalid_source;
             return result;

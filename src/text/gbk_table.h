@@ -3,11 +3,13 @@
 // of a look-up, in both directions.
 #pragma once
 
+#include "text/gbk.h"
+
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int gbk_first_lead = 0x81, gbk_leads = 0xFE - 0x81 + 1;
-inline constexpr int gbk_first_trail = 0x40, gbk_trails = 0xFE - 0x40 + 1;
+// Every lead byte a row, every trail byte a column (DEL's too, which holds no character).
+inline constexpr int gbk_leads = gbk_lead_count, gbk_trails = gbk_last_trail - gbk_first_trail + 1;
 
 extern const std::uint16_t gbk_single_characters[128];  // bytes 0x80-0xFF alone
 extern const std::uint16_t gbk_pair_characters[gbk_leads][gbk_trails];
@@ -21,8 +23,7 @@ extern const std::size_t gbk_reverse_exception_count;
 
 // The character of a GBK pair, or 0 when the two bytes are no GBK character.
 inline char32_t gbk_pair_character(unsigned char lead, unsigned char trail) {
-    if (lead < gbk_first_lead || lead >= gbk_first_lead + gbk_leads) return 0;
-    if (trail < gbk_first_trail || trail >= gbk_first_trail + gbk_trails) return 0;
+    if (!is_gbk_lead(lead) || trail < gbk_first_trail || trail > gbk_last_trail) return 0;
     return gbk_pair_characters[lead - gbk_first_lead][trail - gbk_first_trail];
 }
 

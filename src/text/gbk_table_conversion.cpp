@@ -29,22 +29,24 @@ void make_gbk_forms() {
     gbk_forms_made = true;
 }
 
-}  // namespace
+// One regular character: the input bytes it takes (0 when the bytes there begin none) and its form in the
+// target character set.
+struct regular_character {
+    std::size_t width = 0;
+    char form[3] = {};
+    std::size_t length = 0;
+};
 
-std::uint16_t gbk_form_of(char32_t character) {
-    if (character < 0x80 || character > 0xFFFF) return 0;
-    if (!gbk_forms_made) make_gbk_forms();
-    return gbk_forms[character];
-}
-
-regular_conversion gbk_to_utf8_regular(const char* in, std::size_t size, char* out, std::size_t room) {
+// What of a text converts regularly, either way: a run of ASCII, the same bytes in GBK and in UTF-8 (the
+// screens' blanks, tabs and rules), is copied as it is; any other character is what `convert_one` makes
+// of the bytes it begins with.
+template <typename ConvertOne>
+regular_conversion convert_regular(const char* in, std::size_t size, char* out, std::size_t room, ConvertOne convert_one) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     std::size_t at = 0;
     std::size_t written = 0;
     while (at < size) {
-        unsigned char lead = bytes[at];
-        if (lead < 0x80) {
-            // A run of ASCII (the screens' blanks, tabs and rules) is copied as it is.
+        if (bytes[at] < 0x80) {
             std::size_t end = size - at < room - written ? size : at + (room - written);
             std::size_t run = at;
             while (run < end && bytes[run] < 0x80) ++run;
@@ -54,63 +56,59 @@ regular_conversion gbk_to_utf8_regular(const char* in, std::size_t size, char* o
             at = run;
             continue;
         }
-        char32_t character = 0;
-        std::size_t width = 1;
-        if (lead >= gbk_first_lead && lead < gbk_first_lead + gbk_leads && at + 1 < size) {
-            character = gbk_pair_character(lead, bytes[at + 1]);
-            width = 2;
-        } else {
-            character = gbk_single_characters[lead - 0x80];
-        }
-        if (character == 0) break;
-        std::size_t length = character < 0x800 ? 2 : 3;
-        if (room - written < length) return {at, written, true};
-        if (length == 2) {
-            out[written++] = static_cast<char>(0xC0 | character >> 6);
-        } else {
-            out[written++] = static_cast<char>(0xE0 | character >> 12);
-            out[written++] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
-        }
-        out[written++] = static_cast<char>(0x80 | (character & 0x3F));
-        at += width;
+        regular_character character = convert_one(bytes + at, size - at);
+        if (character.width == 0) break;
+        if (room - written < character.length) return {at, written, true};
+        std::memcpy(out + written, character.form, character.length);
+        written += character.length;
+        at += character.width;
     }
     return {at, written, false};
 }
 
-regular_conversion utf8_to_gbk_regular(const char* in, std::size_t size, char* out, std::size_t room) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
-    std::size_t at = 0;
-    std::size_t written = 0;
-    while (at < size) {
-        unsigned char lead = bytes[at];
-        if (lead < 0x80) {
-            if (written == room) return {at, written, true};
-            out[written++] = static_cast<char>(lead);
-            ++at;
-            continue;
-        }
-        // Only well-formed two- and three-byte sequences (no overlong form, no surrogate) are regular.
-        char32_t character;
-        std::size_t width;
-        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < size && is_utf8_continuation(bytes[at + 1])) {
-            character = static_cast<char32_t>(lead & 0x1F) << 6 | (bytes[at + 1] & 0x3F);
-            width = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF && at + 2 < size && is_utf8_continuation(bytes[at + 1]) &&
-                   is_utf8_continuation(bytes[at + 2])) {
-            character = static_cast<char32_t>(lead & 0x0F) << 12 | static_cast<char32_t>(bytes[at + 1] & 0x3F) << 6 |
-                        (bytes[at + 2] & 0x3F);
-            if (character < 0x800 || (character >= 0xD800 && character <= 0xDFFF)) break;
-            width = 3;
+}  // namespace
+
+std::uint16_t gbk_form_of(char32_t character) {
+    if (character < 0x80 || character > 0xFFFF) return 0;
+    if (!gbk_forms_made) make_gbk_forms();
+    return gbk_forms[character];
+}
+
+regular_conversion gbk_to_utf8_regular(const char* in, std::size_t size, char* out, std::size_t room) {
+    return convert_regular(in, size, out, room, [](const unsigned char* at, std::size_t left) {
+        regular_character converted;
+        bool pair = is_gbk_lead(at[0]) && left > 1;
+        char32_t character = pair ? gbk_pair_character(at[0], at[1]) : gbk_single_characters[at[0] - 0x80];
+        if (character == 0) return converted;
+        converted.width = pair ? 2 : 1;
+        if (character < 0x800) {
+            converted.form[converted.length++] = static_cast<char>(0xC0 | character >> 6);
         } else {
-            break;
+            converted.form[converted.length++] = static_cast<char>(0xE0 | character >> 12);
+            converted.form[converted.length++] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
         }
+        converted.form[converted.length++] = static_cast<char>(0x80 | (character & 0x3F));
+        return converted;
+    });
+}
+
+regular_conversion utf8_to_gbk_regular(const char* in, std::size_t size, char* out, std::size_t room) {
+    return convert_regular(in, size, out, room, [](const unsigned char* at, std::size_t left) {
+        regular_character converted;
+        // Only well-formed two- and three-byte characters are regular: GBK has none past U+FFFF.
+        std::size_t width = well_formed_utf8_size(std::string_view(reinterpret_cast<const char*>(at), left));
+        char32_t character;
+        if (width == 2)
+            character = static_cast<char32_t>(at[0] & 0x1F) << 6 | (at[1] & 0x3F);
+        else if (width == 3)
+            character = static_cast<char32_t>(at[0] & 0x0F) << 12 | static_cast<char32_t>(at[1] & 0x3F) << 6 | (at[2] & 0x3F);
+        else
+            return converted;
         std::uint16_t form = gbk_form_of(character);
-        if (form == 0) break;
-        std::size_t length = form < 0x100 ? 1 : 2;
-        if (room - written < length) return {at, written, true};
-        if (length == 2) out[written++] = static_cast<char>(form >> 8);
-        out[written++] = static_cast<char>(form & 0xFF);
-        at += width;
-    }
-    return {at, written, false};
+        if (form == 0) return converted;
+        converted.width = width;
+        if (form >= 0x100) converted.form[converted.length++] = static_cast<char>(form >> 8);
+        converted.form[converted.length++] = static_cast<char>(form & 0xFF);
+        return converted;
+    });
 }

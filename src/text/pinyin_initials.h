@@ -8,15 +8,8 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int gbk_lead_count = 0xFE - 0x81 + 1;
-inline constexpr int gbk_trail_count = 0xFE - 0x40;  // 0x40 to 0xFE, 0x7F aside
-
 // Letter 'a' + k is bit k.
 using pinyin_initials_table = std::array<std::uint32_t, gbk_lead_count * gbk_trail_count>;
-
-constexpr int gbk_code_index(unsigned char lead, unsigned char trail) {
-    return (lead - 0x81) * gbk_trail_count + (trail < 0x7F ? trail - 0x40 : trail - 0x41);
-}
 
 // The table from the generated rows: per lead byte, one entry per trail byte in order, separated by a
 // blank, each the letters of the character or '-' for none.

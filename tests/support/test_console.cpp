@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/platform.h"
 #include "text/charset.h"
+#include "text/typed_text.h"
 
 #include <cstring>
 
@@ -18,17 +19,13 @@ bool terminal_output;
 bool esc_leads_back;
 int window_columns;  // the window's size at a terminal; 0 for one that tells none
 int window_rows;
-int held_byte = -1;              // a byte of a UTF-8 character that begins the next line piece
+held_back_byte held;            // a byte that begins the next line piece or key
 unsigned char queued_codes[4];  // the GBK codes of a key press not yet handed out
 std::size_t queued_count;
 std::size_t queued_next;
 
 int next_byte() {
-    if (held_byte >= 0) {
-        int byte = held_byte;
-        held_byte = -1;
-        return byte;
-    }
+    if (held.holds()) return held.take();
     if (position >= script.size()) return -1;
     return static_cast<unsigned char>(script[position++]);
 }
@@ -49,7 +46,7 @@ void reset(std::string_view input) {
     position = 0;
     recorded.clear();
     error_text.clear();
-    held_byte = -1;
+    held = held_back_byte{};
     queued_count = queued_next = 0;
 }
 
@@ -133,11 +130,11 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
     }
     record(test_console::event::line_read, offered, rule.kind, static_cast<int>(rule.most_bytes));
     // At a terminal an Esc that begins a line is the key that leaves the dialogue for the menu.
-    if (esc_leads_back && !utf8 && held_byte < 0 && position < script.size() && script[position] == '\x1b') {
+    if (esc_leads_back && !utf8 && !held.holds() && position < script.size() && script[position] == '\x1b') {
         ++position;
         return line_back_to_menu;
     }
-    if (utf8) return read_utf8_line_piece(buffer, capacity, next_byte, [](int byte) { held_byte = byte; });
+    if (utf8) return read_utf8_line_piece(buffer, capacity, next_byte, held);
     std::size_t length = 0;
     while (length < capacity) {
         int c = next_byte();
@@ -155,7 +152,7 @@ int read_key() {
     int byte = next_byte();
     if (!utf8 || byte < 0x80) return byte;
     char codes[4];
-    queued_count = read_utf8_key(static_cast<unsigned char>(byte), next_byte, [](int next) { held_byte = next; }, codes);
+    queued_count = read_utf8_key(static_cast<unsigned char>(byte), next_byte, held, codes);
     std::memcpy(queued_codes, codes, queued_count);
     queued_next = 1;
     return queued_codes[0];

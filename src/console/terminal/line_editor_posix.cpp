@@ -3,6 +3,7 @@
 #include "console/terminal/completion.h"
 #include "console/terminal/line_rules.h"
 #include "console/terminal/screen_record.h"
+#include "console/terminal/terminal_modes_posix.h"
 #include "console/terminal/terminal_posix.h"
 #include "console/terminal/typed_keys_posix.h"
 #include "text/charset.h"
@@ -309,10 +310,8 @@ bool line_editor_start() {
     editor = el_init("vandrel", stdin, stdout, stderr);
     if (editor == nullptr) return false;
     // The same no-echo mode while a line is edited and between the reads.
-    const char* const modes[] = {"-icanon", "-echo", "-echoe", "-echok", "-echonl", "-echoctl", "-echoke",
-                                 "-iexten", "-icrnl", "-inlcr", "-igncr"};
     for (const char* which : {"-d", "-x"}) {
-        for (const char* mode : modes) el_set(editor, EL_SETTY, which, mode, nullptr);
+        for (const terminal_mode& mode : run_modes_off) el_set(editor, EL_SETTY, which, off_word(mode).text, nullptr);
     }
     el_set(editor, EL_EDITOR, "emacs");
     el_set(editor, EL_SIGNAL, 0);

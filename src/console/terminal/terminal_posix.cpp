@@ -6,8 +6,10 @@
 #include "console/terminal/colour_probe_posix.h"
 #include "console/terminal/key_sequence.h"
 #include "console/terminal/screen_record.h"
+#include "console/terminal/terminal_modes_posix.h"
 #include "console/terminal/terminal_posix.h"
 #include "text/charset.h"
+#include "text/typed_text.h"
 #include "text/wipe.h"
 
 #include <atomic>
@@ -112,8 +114,9 @@ struct terminal_state {
     unsigned char early_bytes[64];
     std::size_t early_count;
     std::size_t early_next;
-    // A byte read that belongs to the next piece of input: the first byte of a character that did not fit.
-    int held_byte = -1;
+    // A byte read that belongs to the next piece of input: the first byte of a character that did not fit,
+    // or the byte that broke a key's character off.
+    held_back_byte held;
     // Codes of one key press not yet handed out: the second code of a two-code key, the bytes of a character.
     unsigned char queued_keys[8];
     int queued_count;
@@ -573,11 +576,7 @@ constexpr int foreground_look_ms = 250;
 
 // One byte of standard input, or -1 at its end. within_ms >= 0: -1 also when nothing comes in that time.
 int read_input_byte(int within_ms) {
-    if (state.held_byte >= 0) {
-        int byte = state.held_byte;
-        state.held_byte = -1;
-        return byte;
-    }
+    if (state.held.holds()) return state.held.take();
     if (state.early_next < state.early_count) return state.early_bytes[state.early_next++];
     if (state.input_closed) return -1;
     for (;;) {
@@ -616,7 +615,7 @@ void queue(const unsigned char* codes, int size) {
 // program takes, a function key's first code with no scan code, never as a '?' typed.
 void queue_character(unsigned char lead) {
     char gbk[4];
-    std::size_t size = read_utf8_key(lead, [] { return read_input_byte(-1); }, [](int next) { state.held_byte = next; }, gbk);
+    std::size_t size = read_utf8_key(lead, [] { return read_input_byte(-1); }, state.held, gbk);
     if (std::memchr(gbk, '?', size) != nullptr) {
         const unsigned char no_key[2] = {console_key::function, 0};
         queue(no_key, 2);
@@ -710,8 +709,7 @@ std::size_t read_plain_line(char* buffer, std::size_t capacity) {
     await_foreground();
     set_modes(shared.saved_modes);  // the user's own modes, echo included; the caller puts the run's back
     if (!state.utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_input_byte(-1); });
-    return read_utf8_line_piece(buffer, capacity, [] { return read_input_byte(-1); },
-                                [](int byte) { state.held_byte = byte; });
+    return read_utf8_line_piece(buffer, capacity, [] { return read_input_byte(-1); }, state.held);
 }
 
 }  // namespace terminal
@@ -747,8 +745,7 @@ void start() {
     // No echo, no line discipline: the program shows what it takes. Enter gives '\r'; Ctrl-C and Ctrl-Z
     // still signal.
     shared.run_modes = shared.saved_modes;
-    shared.run_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | IEXTEN));
-    shared.run_modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
+    take_run_modes_off(shared.run_modes);
     shared.run_modes.c_cc[VMIN] = 1;
     shared.run_modes.c_cc[VTIME] = 0;
     // The keys only the line discipline knew, off as the line editor has them off.
@@ -853,8 +850,7 @@ std::size_t read_line(char* buffer, std::size_t capacity, line_rule rule) {
     }
     echoing_line_mode echoing;
     if (!state.utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_input_byte(-1); });
-    return read_utf8_line_piece(buffer, capacity, [] { return read_input_byte(-1); },
-                                [](int byte) { state.held_byte = byte; });
+    return read_utf8_line_piece(buffer, capacity, [] { return read_input_byte(-1); }, state.held);
 }
 
 void set_resize_redraw(void (*draw)()) { state.resize_redraw = draw; }

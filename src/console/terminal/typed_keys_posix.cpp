@@ -2,22 +2,17 @@
 
 #include "console/terminal/key_sequence.h"
 #include "text/charset.h"
+#include "text/typed_text.h"
 
 namespace {
 
-// A byte that came where the rest of a character should have been: it is no part of that character, but
-// the start of the next key.
-int held_byte = -1;
+// A byte that came where the rest of a character should have been, or the first byte after Esc: the
+// start of the next key.
+held_back_byte held;
 
 int next_byte(int (*next)(int within_ms), int within_ms) {
-    if (held_byte < 0) return next(within_ms);
-    int byte = held_byte;
-    held_byte = -1;
-    return byte;
+    return held.next([=] { return next(within_ms); });
 }
-
-// The second byte of a GBK character (or a digit, which begins a four-byte one of GB18030).
-bool may_follow_gbk_lead(int byte) { return is_gbk_trail(byte) || (byte >= '0' && byte <= '9'); }
 
 typed_key act(edit_action what) { return {typed_key::action, 0, what}; }
 typed_key dropped() { return {typed_key::dropped}; }
@@ -53,7 +48,7 @@ int sequence_byte(int within_ms) { return next_byte(sequence_source, within_ms);
 typed_key escape_key(int (*next)(int within_ms)) {
     int first = next(key_gap_ms);
     if (first < 0) return act(edit_action::leave_dialogue);
-    held_byte = first;
+    held.hold(first);
     sequence_source = next;
     unsigned char codes[2];
     if (read_key_sequence(sequence_byte, codes) != 2 || codes[0] != console_key::extended) return dropped();
@@ -69,33 +64,6 @@ typed_key escape_key(int (*next)(int within_ms)) {
     }
 }
 
-// The bytes that follow `lead` in the terminal's character set, read into `bytes`; their total count.
-int character_bytes(terminal_charset charset, unsigned char lead, int (*next)(int within_ms), char bytes[4]) {
-    bytes[0] = static_cast<char>(lead);
-    int follow;
-    if (charset == terminal_charset::utf8) {
-        follow = utf8_continuations(lead);
-        if (follow < 0) return -1;
-    } else {
-        if (!is_gbk_lead(lead)) return -1;
-        follow = 1;
-    }
-    int length = 1;
-    for (int k = 0; k < follow; ++k) {
-        int byte = next(key_gap_ms);
-        if (byte < 0) return -1;
-        bool follows = charset == terminal_charset::utf8 ? byte >= 0x80 && byte <= 0xBF : k > 0 || may_follow_gbk_lead(byte);
-        if (!follows) {  // the character is broken off: refused, and the byte is the next key
-            held_byte = byte;
-            return -1;
-        }
-        bytes[length++] = static_cast<char>(byte);
-        // The four-byte characters of GB18030 have a digit second: never GBK, taken whole and refused.
-        if (charset == terminal_charset::gbk && length == 2 && byte >= '0' && byte <= '9') follow = 3;
-    }
-    return length;
-}
-
 }  // namespace
 
 typed_key next_typed_key(terminal_charset charset, int (*next)(int within_ms)) {
@@ -105,10 +73,11 @@ typed_key next_typed_key(terminal_charset charset, int (*next)(int within_ms)) {
     if (is_control_byte(byte)) return control_key(byte);
     if (byte < 0x80) return {typed_key::character, static_cast<wchar_t>(byte)};
     if (charset == terminal_charset::other) return refused();
-    char bytes[4];
-    int length = character_bytes(charset, static_cast<unsigned char>(byte), next, bytes);
+    bool utf8 = charset == terminal_charset::utf8;
+    // A character broken off is refused, and the byte that broke it is the next key.
+    typed_character_bytes typed =
+        take_typed_character(utf8, static_cast<unsigned char>(byte), [next] { return next(key_gap_ms); }, held);
     wchar_t text;
-    if (length < 0 || !typed_character(bytes, static_cast<std::size_t>(length), charset == terminal_charset::utf8, text))
-        return refused();
+    if (!typed.whole || !typed_character(typed.bytes, typed.size, utf8, text)) return refused();
     return {typed_key::character, text};
 }
