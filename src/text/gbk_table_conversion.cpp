@@ -44,14 +44,11 @@ regular_conversion gbk_to_utf8_regular(const char* in, std::size_t size, char* o
     while (at < size) {
         unsigned char lead = bytes[at];
         if (lead < 0x80) {
-            // A run of ASCII (the screens' blanks, tabs and rules) is copied as it is.
-            std::size_t end = size - at < room - written ? size : at + (room - written);
-            std::size_t run = at;
-            while (run < end && bytes[run] < 0x80) ++run;
-            if (run == at) return {at, written, true};
-            std::memcpy(out + written, in + at, run - at);
-            written += run - at;
-            at = run;
+            // ASCII is copied as it is, byte by byte: between two Chinese characters it comes in runs
+            // too short to be worth a call.
+            if (written == room) return {at, written, true};
+            out[written++] = static_cast<char>(lead);
+            ++at;
             continue;
         }
         char32_t character = 0;
