@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,19 @@ TEST(ConsoleOutput, MenuIsOneWrite) {
     menu();
     out_flush();
     EXPECT_EQ(kinds(), (std::vector<event::kind_t>{event::clear, event::text}));
+}
+
+TEST(ConsoleOutput, IntegersAsPrintfShowsThem) {
+    for (int digits : {1, 4}) {
+        for (int value : {0, 7, -7, 42, -42, 999, 1000, -999, -1000, 12345, -12345, INT_MAX, INT_MIN}) {
+            test_console::reset("");
+            out_integer(value, digits);
+            out_flush();
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%0*d", digits, value);
+            EXPECT_EQ(test_console::output(), expected) << digits << ' ' << value;
+        }
+    }
 }
 
 TEST(ConsoleOutput, ColourCodesAreBackgroundThenForeground) {

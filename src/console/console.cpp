@@ -6,6 +6,7 @@
 #include "text/gbk.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -20,7 +21,8 @@ constexpr std::size_t out_capacity = 16384;
 char out_buffer[out_capacity];
 std::size_t out_size;
 
-void append_bytes(const char* data, std::size_t size) {
+// What does not fit behind the pending text goes out in buffer-fulls.
+[[gnu::noinline]] void append_in_pieces(const char* data, std::size_t size) {
     while (size > 0) {
         if (out_size == out_capacity) out_flush();
         std::size_t take = std::min(size, out_capacity - out_size);
@@ -29,6 +31,15 @@ void append_bytes(const char* data, std::size_t size) {
         data += take;
         size -= take;
     }
+}
+
+void append_bytes(const char* data, std::size_t size) {
+    if (size > out_capacity - out_size) {
+        append_in_pieces(data, size);
+        return;
+    }
+    std::memcpy(out_buffer + out_size, data, size);  // nearly always: the text fits behind what is pending
+    out_size += size;
 }
 
 // --- the layout for the window ---------------------------------------------------------------------------------
@@ -123,12 +134,16 @@ void append(const char* data, std::size_t size) {
 
 void look_at_window();
 
+void append_narrowed(const char* data, std::size_t size);
+
 void append_laid_out(const char* data, std::size_t size) {
     if (!layout.looked) look_at_window();
-    if (layout.columns == 0) {
-        append_bytes(data, size);
-        return;
-    }
+    if (layout.columns == 0) append_bytes(data, size);
+    else append_narrowed(data, size);
+}
+
+// The tabs spaced out for a window narrower than the screens' layout.
+[[gnu::noinline]] void append_narrowed(const char* data, std::size_t size) {
     std::size_t run = 0;  // bytes that go out as they are
     for (std::size_t k = 0; k < size; ++k) {
         char c = data[k];
@@ -316,6 +331,18 @@ void out_decimal(double value) {
     char room[decimal_text_room];
     std::string_view text = decimal_text(value, room);
     append(text.data(), text.size());
+}
+
+void out_integer(int value, int digits) {
+    char digits_of[10];  // of the magnitude: INT_MIN's has ten
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    auto length = static_cast<int>(std::to_chars(digits_of, digits_of + sizeof digits_of, magnitude).ptr - digits_of);
+    char text[32];
+    int size = 0;
+    if (value < 0) text[size++] = '-';
+    for (int zeros = std::min(digits, 20) - size - length; zeros > 0; --zeros) text[size++] = '0';
+    std::memcpy(text + size, digits_of, static_cast<std::size_t>(length));
+    append(text, static_cast<std::size_t>(size + length));
 }
 
 void out_stored_text(std::string_view text) {

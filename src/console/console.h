@@ -48,6 +48,7 @@ void out_stored_text(std::string_view text);
 bool out_text_to_console(std::span<const unsigned char> text, bool utf8);
 void out_putchar(char c);
 void out_decimal(double value);  // as "%lf" shows it
+void out_integer(int value, int digits = 1);  // as "%0*d" shows it: at least `digits` places, the sign among them
 void out_repeat(char c, int times);
 void out_flush();
 // Writes out what is pending; false when standard output has refused a write since the start (a full

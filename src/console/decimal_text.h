@@ -1,5 +1,6 @@
-// A number with six decimals, byte for byte as "%lf" shows it in the C locale, written without printf's
-// format parsing: the record display shows every book's price this way.
+// A number with six decimals, byte for byte as "%lf" shows it in the C locale, written from its millionths
+// without printf's format parsing wherever they decide it: the record display shows every book's price this
+// way.
 #pragma once
 
 #include <cstddef>

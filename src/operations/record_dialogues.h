@@ -79,7 +79,9 @@ template <typename Book>
 void show_record_block(const Book& book, class_number_format format) {
     show_text_line("书名:", field_text(book.book_name));
     show_text_line("作者:", field_text(book.book_author));
-    out_printf(format == class_number_format::four_digits ? "分类号:%04d\n" : "分类号:%d\n", book.list_number);
+    out_text("分类号:");
+    out_integer(book.list_number, format == class_number_format::four_digits ? 4 : 1);
+    out_putchar('\n');
     show_text_line("出版单位:", field_text(book.Press));
     show_text_line("出版时间:", field_text(book.time_publish));
     out_text("价格:");

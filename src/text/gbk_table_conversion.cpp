@@ -37,8 +37,8 @@ struct regular_character {
     std::size_t length = 0;
 };
 
-// What of a text converts regularly, either way: a run of ASCII, the same bytes in GBK and in UTF-8 (the
-// screens' blanks, tabs and rules), is copied as it is; any other character is what `convert_one` makes
+// What of a text converts regularly, either way: ASCII, the same bytes in GBK and in UTF-8 (the screens'
+// blanks, tabs and rules), is copied as it is; any other character is what `convert_one` makes
 // of the bytes it begins with.
 template <typename ConvertOne>
 regular_conversion convert_regular(const char* in, std::size_t size, char* out, std::size_t room, ConvertOne convert_one) {
@@ -47,13 +47,11 @@ regular_conversion convert_regular(const char* in, std::size_t size, char* out, 
     std::size_t written = 0;
     while (at < size) {
         if (bytes[at] < 0x80) {
-            std::size_t end = size - at < room - written ? size : at + (room - written);
-            std::size_t run = at;
-            while (run < end && bytes[run] < 0x80) ++run;
-            if (run == at) return {at, written, true};
-            std::memcpy(out + written, in + at, run - at);
-            written += run - at;
-            at = run;
+            // ASCII is copied as it is, byte by byte: between two Chinese characters it comes in runs
+            // too short to be worth a call.
+            if (written == room) return {at, written, true};
+            out[written++] = static_cast<char>(bytes[at]);
+            ++at;
             continue;
         }
         regular_character character = convert_one(bytes + at, size - at);
