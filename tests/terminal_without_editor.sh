@@ -73,4 +73,27 @@ await_file "$dir/done" 150 || fail "the program did not end"
 cmp -s -n 19 <(gbk 一二三四五六七八九; printf '\0') "$dir/bookinformation" ||
     fail "the title is not stored as typed: $(od -An -tx1 -N 22 "$dir/bookinformation")"
 check_no_sanitizer_report "$dir"
+
+# A UTF-8 terminal whose modes do not say UTF-8 (`stty -iutf8`): Backspace still takes back the whole
+# character typed last, never one byte of it.
+case_name=without-iutf8
+dir="$work/$case_name"
+mkdir -p "$dir"
+sed -e "s|$work/without-libedit|$dir|g" -e 's|^stty -g > modes-before$|stty -iutf8; stty -g > modes-before|' \
+    "$work/without-libedit/run.sh" >"$dir/run.sh"
+tm new-session -d -x 120 -y 40 -s "$case_name" "dash '$dir/run.sh'"
+await_text "$case_name" "8.退出系统" 150 || fail "the menu did not come: $shown"
+send_keys "$case_name" 1
+await_text "$case_name" "请输入录入的图书的数量:" || fail "the entry dialogue did not come: $shown"
+send_keys "$case_name" t:1 Enter
+await_text "$case_name" "书名" || fail "the entry did not ask for a title: $shown"
+send_keys "$case_name" t:一二三 BSpace t:X Enter t:曹雪芹 Enter t:5 Enter t:人民 Enter t:1982 Enter t:9.5 Enter
+await_text "$case_name" "8.退出系统" 100 || fail "the entry did not end at the menu: $shown"
+send_keys "$case_name" 8
+await_file "$dir/done" 150 || fail "the program did not end"
+cmp -s -n 6 <(gbk 一二X; printf '\0') "$dir/bookinformation" ||
+    fail "Backspace did not take back the whole character: $(od -An -tx1 -N 8 "$dir/bookinformation")"
+await_file "$dir/modes-after" || fail "the shell did not go on"
+cmp -s "$dir/modes-before" "$dir/modes-after" || fail "the terminal's modes are not the user's after the program"
+check_no_sanitizer_report "$dir"
 finish terminal_without_editor

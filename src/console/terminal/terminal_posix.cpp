@@ -419,6 +419,17 @@ private:
     bool switching_ = false;
 };
 
+// The user's own modes, echo included, for a line the terminal itself edits. A UTF-8 terminal that never
+// said so (no `iutf8`) is told for the line, so that its Backspace takes back a whole character rather
+// than one byte of it.
+termios user_line_modes() {
+    termios modes = shared.saved_modes;
+#ifdef IUTF8
+    if (state.utf8_terminal) modes.c_iflag |= IUTF8;
+#endif
+    return modes;
+}
+
 // Off the whole-run mode: the user's own modes, echo included, for one line read.
 class echoing_line_mode {
 public:
@@ -427,7 +438,7 @@ public:
         switching_ = true;
         await_foreground();
         shared.quiet_mode_on = 0;
-        set_modes(shared.saved_modes);
+        set_modes(user_line_modes());
     }
     echoing_line_mode(const echoing_line_mode&) = delete;
     echoing_line_mode& operator=(const echoing_line_mode&) = delete;
@@ -707,7 +718,7 @@ void redraw_before_last_line() {
 
 std::size_t read_plain_line(char* buffer, std::size_t capacity) {
     await_foreground();
-    set_modes(shared.saved_modes);  // the user's own modes, echo included; the caller puts the run's back
+    set_modes(user_line_modes());  // the caller puts the run's back
     if (!state.utf8_terminal) return read_byte_line(buffer, capacity, [] { return read_input_byte(-1); });
     return read_utf8_line_piece(buffer, capacity, [] { return read_input_byte(-1); }, state.held);
 }
