@@ -1,0 +1,22 @@
+// One entry of the store's table of file calls replaced for the life of this object, then put back:
+// how a test makes a disk full, a read fail or a rename refused for a moment, in-process.
+#pragma once
+
+#include "store/file_calls.h"
+
+template <class Call>
+class swapped_file_call {
+public:
+    swapped_file_call(Call file_calls_table::*entry, Call replacement) : entry_(entry), saved_(file_calls.*entry) {
+        file_calls.*entry_ = replacement;
+    }
+    swapped_file_call(const swapped_file_call&) = delete;
+    swapped_file_call& operator=(const swapped_file_call&) = delete;
+    ~swapped_file_call() { file_calls.*entry_ = saved_; }
+    // The platform's own call, for a replacement that fails only some calls.
+    Call original() const { return saved_; }
+
+private:
+    Call file_calls_table::*entry_;
+    Call saved_;
+};
