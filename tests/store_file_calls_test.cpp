@@ -27,8 +27,7 @@
 
 namespace {
 
-// The platform's own calls, for replacements that pass some calls on.
-const file_calls_table platform_calls = file_calls;
+const file_calls_table& platform_calls = platform_file_calls;
 
 const std::string old_content = std::string(112, '\x01') + std::string(112, '\x02');
 
@@ -50,25 +49,21 @@ std::vector<std::string> names_here() {
 }
 
 template <int code>
-transfer failing_write(native_file, const unsigned char*, std::size_t) {
-    return {0, code};
-}
-transfer write_taking_nothing(native_file, const unsigned char*, std::size_t) { return {}; }
-template <int code>
-system_error failing_flush(native_file) {
-    return code;
-}
-// The file is closed all the same; the close reports what a delayed write found.
-system_error close_reporting_io_error(native_file file) {
-    platform_calls.close(file);
-    return EIO;
-}
-template <int code>
 system_error failing_rename(const path_char*, const path_char*) {
     return code;
 }
 
 using FileCalls = fresh_catalogue;
+
+// The status a program's end gives, where `run` ends it; -1 where it returns.
+int exit_status_of(void (*run)()) {
+    try {
+        run();
+    } catch (const test_console::program_ended& ended) {
+        return ended.status;
+    }
+    return -1;
+}
 
 // The programs' save (key 1, 5, 6, 7 and ostrel's loop alike) over a call that fails.
 template <class Call>
@@ -102,7 +97,7 @@ TEST_F(FileCalls, AFailedSaveSaysWhyAndKeepsTheOldFileAndTheTable) {
         {"a write that takes nothing", [] { check_failed_save(&file_calls_table::write, write_taking_nothing, "磁盘空间不足"); }},
         {"input/output error at the flush", [] { check_failed_save(&file_calls_table::flush, failing_flush<EIO>, "无法写入数据文件"); }},
         {"full disk found by the flush", [] { check_failed_save(&file_calls_table::flush, failing_flush<ENOSPC>, "磁盘空间不足"); }},
-        {"input/output error at the close", [] { check_failed_save(&file_calls_table::close, close_reporting_io_error, "无法写入数据文件"); }},
+        {"input/output error at the close", [] { check_failed_save(&file_calls_table::close, failing_close<EIO>, "无法写入数据文件"); }},
         {"read-only file system at the rename", [] { check_failed_save(&file_calls_table::rename, failing_rename<EROFS>, "没有写入权限"); }},
     };
     for (const auto& c : cases) {
@@ -155,16 +150,8 @@ TEST_F(FileCalls, AReadErrorStopsTheProgramBeforeItsWelcome) {
         clear_book_table();
         test_console::reset("");
         good_reads = reads_before;
-        int status = -1;
-        {
-            swapped_file_call<decltype(file_calls_table::read)> swapped(&file_calls_table::read, read_failing_later);
-            try {
-                load();
-            } catch (const test_console::program_ended& ended) {
-                status = ended.status;
-            }
-        }
-        EXPECT_EQ(status, 1);
+        swapped_file_call<decltype(file_calls_table::read)> swapped(&file_calls_table::read, read_failing_later);
+        EXPECT_EQ(exit_status_of(load), 1);
         EXPECT_EQ(test_console::error_output(), "无法读取数据文件 bookinformation：读取时出错，程序结束。\n");
         EXPECT_EQ(test_console::output(), "");
         EXPECT_EQ(count, 0) << "nothing of a file read in part is taken";
@@ -177,16 +164,8 @@ TEST_F(FileCalls, APasswordSettingThatCannotBeReadStopsTheProgram) {
     const std::string setting = read_file_bytes(password_file_name);
     test_console::reset("");
     good_reads = 0;
-    int status = -1;
-    {
-        swapped_file_call<decltype(file_calls_table::read)> swapped(&file_calls_table::read, read_failing_later);
-        try {
-            load_password_setting_or_exit();
-        } catch (const test_console::program_ended& ended) {
-            status = ended.status;
-        }
-    }
-    EXPECT_EQ(status, 1);
+    swapped_file_call<decltype(file_calls_table::read)> swapped(&file_calls_table::read, read_failing_later);
+    EXPECT_EQ(exit_status_of(load_password_setting_or_exit), 1);
     EXPECT_EQ(test_console::error_output(), std::string("无法读取密码设置文件 ") + password_file_name + "，程序结束。\n");
     EXPECT_EQ(read_file_bytes(password_file_name), setting);
 }
@@ -223,13 +202,7 @@ TEST_F(FileCalls, ALockThatCannotBeTakenStopsTheProgramAndTouchesNothing) {
         swapped_file_call<decltype(file_calls_table::lock)> swapped(&file_calls_table::lock, c.lock);
         EXPECT_EQ(lock_catalogue().state, c.state);
         test_console::reset("");
-        int status = -1;
-        try {
-            lock_data_file_or_exit(data_file_path(), data_file_path());
-        } catch (const test_console::program_ended& ended) {
-            status = ended.status;
-        }
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(exit_status_of([] { lock_data_file_or_exit(data_file_path(), data_file_path()); }), 1);
         EXPECT_EQ(test_console::error_output(), c.line);
         EXPECT_EQ(test_console::output(), "");
         EXPECT_EQ(read_file_bytes("bookinformation"), old_content);

@@ -20,3 +20,23 @@ private:
     Call file_calls_table::*entry_;
     Call saved_;
 };
+
+// The platform's own calls, for replacements that pass some calls on.
+inline const file_calls_table platform_file_calls = file_calls;
+
+// Replacements that fail as a disk or a file system does.
+template <system_error code>
+transfer failing_write(native_file, const unsigned char*, std::size_t) {
+    return {0, code};
+}
+inline transfer write_taking_nothing(native_file, const unsigned char*, std::size_t) { return {}; }
+template <system_error code>
+system_error failing_flush(native_file) {
+    return code;
+}
+// The file is closed all the same; the close reports what a delayed write found.
+template <system_error code>
+system_error failing_close(native_file file) {
+    platform_file_calls.close(file);
+    return code;
+}

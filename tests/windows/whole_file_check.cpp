@@ -238,22 +238,7 @@ void failures(const std::string& folder) {
     SetFileAttributesW(wide_path(read_only).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// The platform's own calls, for replacements that pass some calls on.
-const file_calls_table platform_calls = file_calls;
-
-template <DWORD code>
-transfer failing_write(native_file, const unsigned char*, std::size_t) {
-    return {0, code};
-}
-transfer write_taking_nothing(native_file, const unsigned char*, std::size_t) { return {}; }
-template <DWORD code>
-system_error failing_flush(native_file) {
-    return code;
-}
-system_error close_reporting_io_error(native_file file) {
-    platform_calls.close(file);
-    return ERROR_IO_DEVICE;
-}
+const file_calls_table& platform_calls = platform_file_calls;
 
 // The renames tried, the pauses between them, and how many of the first tries fail and with what.
 int renames = 0;
@@ -295,7 +280,7 @@ void injected_failures(const std::string& folder) {
     check_failed_replace(folder, "an input/output error at the flush", &file_calls_table::flush,
                          failing_flush<ERROR_IO_DEVICE>, file_error::read_failed);
     check_failed_replace(folder, "an input/output error at the close", &file_calls_table::close,
-                         close_reporting_io_error, file_error::read_failed);
+                         failing_close<ERROR_IO_DEVICE>, file_error::read_failed);
 }
 
 // Antivirus and indexers hold a new file for a moment: the rename is tried again, a while, and only then.
