@@ -170,17 +170,6 @@ TEST_F(FileCalls, APasswordSettingThatCannotBeReadStopsTheProgram) {
     EXPECT_EQ(read_file_bytes(password_file_name), setting);
 }
 
-int lock_calls = 0;
-template <int code>
-system_error refused_lock(native_file) {
-    ++lock_calls;
-    return code;
-}
-system_error counted_lock(native_file file) {
-    ++lock_calls;
-    return platform_calls.lock(file);
-}
-
 const char killed_save[] = "bookinformation.save-Ab12Cd";
 
 TEST_F(FileCalls, ALockThatCannotBeTakenStopsTheProgramAndTouchesNothing) {

@@ -40,3 +40,15 @@ system_error failing_close(native_file file) {
     platform_file_calls.close(file);
     return code;
 }
+
+// The locks asked of the system (or of a replacement below) since the test set it to 0.
+inline int lock_calls = 0;
+template <system_error code>
+system_error refused_lock(native_file) {
+    ++lock_calls;
+    return code;
+}
+inline system_error counted_lock(native_file file) {
+    ++lock_calls;
+    return platform_file_calls.lock(file);
+}

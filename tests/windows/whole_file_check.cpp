@@ -341,17 +341,6 @@ void read_errors(const std::string& folder) {
     DeleteFileW(wide_path(path).c_str());
 }
 
-int lock_calls = 0;
-template <DWORD code>
-system_error refused_lock(native_file) {
-    ++lock_calls;
-    return code;
-}
-system_error counted_lock(native_file file) {
-    ++lock_calls;
-    return platform_calls.lock(file);
-}
-
 void refused_locks(const std::string& folder) {
     std::string path = folder + u8(u8"\\别人锁着的目录");
     put(path, sample(112, 17));
