@@ -11,6 +11,8 @@ set(text_windows_sources src/text/charset_windows.cpp)
 
 # The book store: the record, the table (built once per table size), the data file and the whole-file access.
 set(store_sources src/store/book_record.cpp src/store/data_file.cpp)
+# The whole-file layer's common half, over the table of the platform's file calls.
+list(APPEND store_sources src/store/whole_file.cpp)
 set(store_posix_sources src/store/whole_file_posix.cpp)
 set(store_windows_sources src/store/whole_file_windows.cpp)
 set(book_table_sources src/store/book_table.cpp)

@@ -21,6 +21,7 @@ namespace {
 const std::string vandrel = VANDREL_PROGRAM;
 const std::string ostrel = OSTREL_PROGRAM;
 const std::string passwd = VANDREL_PASSWD_PROGRAM;
+const std::string csv_tool = VANDREL_CSV_PROGRAM;
 const std::string failing_file_io = FAILING_FILE_IO_LIBRARY;
 const std::string login = "123456";
 const std::string menu_end = "8.退出系统";
@@ -121,7 +122,8 @@ TEST_P(FailedSave, SaysItsReasonKeepsTheBooksAndTheWholeFile) {
     std::vector<std::string> environment{"LC_ALL=C"};
     if (c.why == cause::size_limit) {
         program = tools.file("limited");
-        write_file_bytes(program, "#!/bin/sh\nulimit -f 0 || exit 99\nexec '" + *c.program + "'\n");
+        // SIGXFSZ as a shell may leave it, at its default: the program's own start keeps it from ending it.
+        write_file_bytes(program, "#!/bin/sh\nulimit -f 0 || exit 99\nexec env --default-signal=XFSZ '" + *c.program + "'\n");
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
     if (c.why == cause::full_disk) {
@@ -182,6 +184,34 @@ TEST(FailedPasswordSave, IsToldAndKeepsThePasswordInForce) {
         const std::string in_force = had_setting ? "abcdef" : login;
         EXPECT_NE(run_program(vandrel, in_force, data.path()).output.find(menu_end), std::string::npos);
         EXPECT_EQ(run_program(vandrel, "654321", data.path()).output.find(menu_end), std::string::npos);
+    }
+}
+
+// Past the file-size limit the tools' saves fail with their line and status 1, started with SIGXFSZ at its
+// default as a shell may leave it: their own start keeps the signal from ending them, whatever they save.
+TEST(FileSizeLimit, TheToolsSayWhyTheirSaveFailedRatherThanDieBySignal) {
+    const std::string limited = "ulimit -f 0 || exit 99; exec env --default-signal=XFSZ \"$@\"";
+    {
+        SCOPED_TRACE("vandrel-passwd");
+        scratch_folder data;
+        program_run run = run_program("/bin/sh", {"-c", limited, "sh", passwd}, "654321\r654321\r", data.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "请输入新的六位密码：******\n请再输入一次新密码：******\n无法写入密码设置文件，密码未修改。\n");
+        EXPECT_EQ(names_in(data.path()), (std::vector<std::string>{"vandrel.passwd.lock"}));
+    }
+    {
+        SCOPED_TRACE("vandrel-csv import");
+        scratch_folder data;
+        const std::string old_file = images({alpha, beta});
+        write_file_bytes(data.file("bookinformation"), old_file);
+        ASSERT_EQ(run_program(csv_tool, {"export", "books.csv"}, "", data.path()).status, 0);
+        write_file_bytes(data.file("bookinformation"), images({gamma_book}));
+        program_run run = run_program("/bin/sh", {"-c", limited, "sh", csv_tool, "import", "--replace", "books.csv"}, "",
+                                      data.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, "vandrel-csv：保存失败：文件超出大小限制；数据文件没有改变。\n");
+        EXPECT_EQ(read_file_bytes(data.file("bookinformation")), images({gamma_book}));
+        EXPECT_EQ(names_in(data.path()), (std::vector<std::string>{"bookinformation", "bookinformation.lock", "books.csv"}));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,8 @@ void save_and_check(const std::string& folder, const char* reason) {
 
 void save_under_a_size_limit(const std::string& folder) {
     std::filesystem::current_path(folder);
+    // As every program's start does: past the limit a write fails with EFBIG rather than ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     save_and_check(folder, "文件超出大小限制");

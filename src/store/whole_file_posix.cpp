@@ -1,12 +1,12 @@
+#include "store/file_calls.h"
 #include "store/whole_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,10 +16,45 @@
 namespace {
 
 constexpr std::size_t path_capacity = PATH_MAX;
-constexpr char save_marker[] = ".save-";
-constexpr char save_template[] = ".save-XXXXXX";
-constexpr std::size_t unique_length = 6;  // the characters mkstemp puts for the X's
-constexpr char lock_suffix[] = ".lock";
+
+int descriptor_of(native_file file) { return static_cast<int>(file); }
+
+system_error last_error() { return static_cast<system_error>(errno); }
+
+// The system's calls, each retried where a signal interrupted it.
+transfer read_file(native_file file, unsigned char* data, std::size_t size) {
+    for (;;) {
+        ssize_t got = ::read(descriptor_of(file), data, size);
+        if (got >= 0) return {static_cast<std::size_t>(got)};
+        if (errno != EINTR) return {0, last_error()};
+    }
+}
+
+transfer write_file(native_file file, const unsigned char* data, std::size_t size) {
+    for (;;) {
+        ssize_t written = ::write(descriptor_of(file), data, size);
+        if (written >= 0) return {static_cast<std::size_t>(written)};
+        if (errno != EINTR) return {0, last_error()};
+    }
+}
+
+system_error flush_file(native_file file) { return ::fsync(descriptor_of(file)) == 0 ? 0 : last_error(); }
+
+system_error close_file(native_file file) { return ::close(descriptor_of(file)) == 0 ? 0 : last_error(); }
+
+system_error rename_file(const char* from, const char* to) { return ::rename(from, to) == 0 ? 0 : last_error(); }
+
+system_error lock_file(native_file file) {
+    while (::flock(descriptor_of(file), LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR) return last_error();
+    return 0;
+}
+
+void pause_for(int milliseconds) {
+    timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
 
 file_error error_from_errno(int code) {
     switch (code) {
@@ -42,38 +77,6 @@ file_error error_from_errno(int code) {
     }
 }
 
-// A descriptor closed on every way out of the function that opened it.
-class descriptor {
-public:
-    explicit descriptor(int fd) : fd_(fd) {}
-    descriptor(const descriptor&) = delete;
-    descriptor& operator=(const descriptor&) = delete;
-    ~descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and tells whether the close itself succeeded (it may report a delayed write error).
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-    // Takes another descriptor in place of this one.
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    // Keeps the descriptor open past this object.
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
 // The name of the temporary file a save is writing now, for a signal handler that ends the program amid
 // the save (remove_save_in_progress); null between saves.
 char* volatile save_in_progress = nullptr;
@@ -85,66 +88,55 @@ public:
     // It is held (flock) while it is written, so that a save of the same file in another process can tell it
     // from the leftover of a killed one; removed by such a cleanup in the moment before it was held, it is
     // made anew.
-    explicit temporary_file(char* name) : name_(name), file_(-1) {
+    explicit temporary_file(char* name) : name_(name), file_(no_file) {
         char pattern[path_capacity];
         std::memcpy(pattern, name, std::strlen(name) + 1);
         for (int attempt = 0; attempt < 10; ++attempt) {
             std::memcpy(name, pattern, std::strlen(pattern) + 1);
-            file_.reset(::mkostemp(name, O_CLOEXEC | O_NOFOLLOW));
-            if (file_.get() < 0) return;
+            int made = ::mkostemp(name, O_CLOEXEC | O_NOFOLLOW);
+            if (made < 0) return;
+            file_.reset(made);
             // Where the file system keeps no locks, no cleanup can take the file either.
-            bool held = ::flock(file_.get(), LOCK_EX | LOCK_NB) == 0;
+            bool held = ::flock(fd(), LOCK_EX | LOCK_NB) == 0;
             if (!held && errno != EWOULDBLOCK) return;
             struct stat status;
-            if (held && ::fstat(file_.get(), &status) == 0 && status.st_nlink > 0) return;
-            file_.reset(-1);
+            if (held && ::fstat(fd(), &status) == 0 && status.st_nlink > 0) return;
+            file_.reset(no_file);
         }
         errno = EEXIST;
     }
     temporary_file(const temporary_file&) = delete;
     temporary_file& operator=(const temporary_file&) = delete;
     ~temporary_file() {
-        if (file_.get() >= 0 || created_) discard();
+        if (file_.is_open() || created_) discard();
     }
     bool created() {
-        created_ = file_.get() >= 0;
+        created_ = file_.is_open();
         if (created_) save_in_progress = name_;
         return created_;
     }
-    int fd() const { return file_.get(); }
-    bool close() { return file_.close(); }
-    bool rename_to(const char* path) {
-        if (::rename(name_, path) != 0) return false;
+    int fd() const { return descriptor_of(file_.get()); }
+    native_file file() const { return file_.get(); }
+    system_error close() { return file_.close(); }
+    system_error rename_to(const char* path) {
+        if (system_error error = file_calls.rename(name_, path); error != 0) return error;
         save_in_progress = nullptr;
         created_ = false;
-        return true;
+        return 0;
     }
 
 private:
     void discard() {
         int code = errno;  // the failure's own reason outlives the cleanup
-        file_.close();
+        if (file_.is_open()) file_.close();
         ::unlink(name_);
         save_in_progress = nullptr;
         errno = code;
     }
     char* name_;
-    descriptor file_;
+    open_file file_;
     bool created_ = false;
 };
-
-bool write_all(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 bool copy_text(char* out, std::size_t room, const char* first, const char* second = "") {
     std::size_t a = std::strlen(first);
@@ -173,8 +165,10 @@ const char* split_folder(const char* path, char (&folder)[path_capacity]) {
 void sync_folder_of(const char* path) {
     char folder[path_capacity];
     split_folder(path, folder);
-    descriptor dir(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
 }
 
 // The file a path stands for: the path itself, or the target of a symbolic link. `exists` tells whether
@@ -213,57 +207,26 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-bool is_own_leftover(const char* entry, const char* base) {
-    std::size_t base_length = std::strlen(base);
-    std::size_t marker_length = sizeof save_marker - 1;
-    if (std::strncmp(entry, base, base_length) != 0 ||
-        std::strncmp(entry + base_length, save_marker, marker_length) != 0)
-        return false;
-    const char* unique = entry + base_length + marker_length;
-    if (std::strlen(unique) != unique_length) return false;
-    for (const char* c = unique; *c != '\0'; ++c) {
-        bool alphanumeric = (*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
-        if (!alphanumeric) return false;
-    }
-    return true;
-}
-
-// The lock stays held for the rest of the process: its descriptor is never closed.
-int held_lock = -1;
-
-// Reads an open input to its end.
-whole_file_read read_to_end(int fd, std::span<unsigned char> buffer) {
-    whole_file_read result;
-    std::size_t filled = 0;
-    for (;;) {
-        unsigned char past;
-        bool full = filled == buffer.size();
-        ssize_t got = full ? ::read(fd, &past, 1) : ::read(fd, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            result.error = file_error::read_failed;
-            return result;
-        }
-        if (got == 0) break;
-        if (full) {
-            result.error = file_error::too_large;
-            result.file_size = 0;  // not read to its end: its length is not known
-            return result;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    result.size = filled;
-    result.file_size = filled;
-    return result;
-}
-
 }  // namespace
+
+file_calls_table file_calls = {read_file, write_file, flush_file, close_file, rename_file, lock_file, pause_for};
+
+file_error error_from_system(system_error code) { return error_from_errno(static_cast<int>(code)); }
+
+bool held_elsewhere(system_error code) { return code == EWOULDBLOCK; }
+
+bool same_file(native_file one, native_file other) {
+    struct stat first;
+    struct stat second;
+    return ::fstat(descriptor_of(one), &first) == 0 && ::fstat(descriptor_of(other), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffer) {
     whole_file_read result;
     // Non-blocking, so that a FIFO or a device answers at once instead of waiting for a writer.
-    descriptor fp(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fp.get() < 0) {
+    int opened = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) {
         int code = errno;
         struct stat link;
         if (code == ENOENT)
@@ -273,8 +236,9 @@ whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffe
             result.error = error_from_errno(code);
         return result;
     }
+    open_file fp(opened);
     struct stat status;
-    if (::fstat(fp.get(), &status) != 0) {
+    if (::fstat(opened, &status) != 0) {
         result.error = error_from_errno(errno);
         return result;
     }
@@ -282,39 +246,36 @@ whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffe
         result.error = file_error::not_regular;
         return result;
     }
-    result.file_size = static_cast<std::uint64_t>(status.st_size);
     result.others_may_write = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     result.foreign_owner = status.st_uid != ::geteuid() && status.st_uid != 0;
-    if (result.file_size > buffer.size()) {
-        result.error = file_error::too_large;
-        return result;
-    }
-    // One byte more than the buffer holds tells a file that grew too long since its size was read.
-    whole_file_read read = read_to_end(fp.get(), buffer);
-    result.error = read.error;
-    result.size = read.size;
-    if (read.error == file_error::too_large) result.file_size = std::max(result.file_size, read.file_size);
-    return result;
+    return read_whole_length(fp.get(), static_cast<std::uint64_t>(status.st_size), buffer, result);
 }
 
-file_error replace_whole_file(const char* path, std::span<const unsigned char> bytes, bool owner_only) {
-    // Past a file-size limit the write must fail with EFBIG, not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+namespace {
 
+// The file a save of `path` replaces, as resolve_target finds it, if the user may write it: a file the user
+// may not write keeps its content, as it would if it were rewritten in place.
+file_error writable_target(const char* path, char (&target)[path_capacity], bool& exists, struct stat& status) {
+    if (file_error error = resolve_target(path, target, exists, status); error != file_error::none) return error;
+    if (exists && ::access(target, W_OK) != 0) return error_from_errno(errno);
+    return file_error::none;
+}
+
+}  // namespace
+
+file_error replace_whole_file(const char* path, std::span<const unsigned char> bytes, bool owner_only) {
     char target[path_capacity];
     bool exists = false;
     struct stat old;
-    if (file_error error = resolve_target(path, target, exists, old); error != file_error::none) return error;
-    // A file the user may not write keeps its content, as it would if it were rewritten in place.
-    if (exists && ::access(target, W_OK) != 0) return error_from_errno(errno);
+    if (file_error error = writable_target(path, target, exists, old); error != file_error::none) return error;
 
     char name[path_capacity];
-    if (!copy_text(name, sizeof name, target, save_template)) return file_error::other;
+    if (!copy_text(name, sizeof name, target, save_template.data())) return file_error::other;
     temporary_file temporary(name);
     if (!temporary.created()) return error_from_errno(errno);
 
     // Readable and writable by the user alone (mkstemp's mode) until the content is whole.
-    if (!write_all(temporary.fd(), bytes.data(), bytes.size())) return error_from_errno(errno);
+    if (file_error error = write_all(temporary.file(), bytes); error != file_error::none) return error;
 
     // The new file is the old one's in all but content: its owner and group where the system lets us set
     // them (a setgid folder gives a new file the folder's group), then its mode with the setuid, setgid and
@@ -331,8 +292,9 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
     mode_t mode = owner_only ? 0600 : exists ? (old.st_mode & 07777) : new_file_mode();
     if (::fchmod(temporary.fd(), mode) != 0) return error_from_errno(errno);
 
-    if (::fsync(temporary.fd()) != 0 || !temporary.close()) return error_from_errno(errno);
-    if (!temporary.rename_to(target)) return error_from_errno(errno);
+    if (system_error error = file_calls.flush(temporary.file()); error != 0) return error_from_system(error);
+    if (system_error error = temporary.close(); error != 0) return error_from_system(error);
+    if (system_error error = temporary.rename_to(target); error != 0) return error_from_system(error);
     sync_folder_of(target);
     return file_error::none;
 }
@@ -349,8 +311,7 @@ file_error check_replaceable(const char* path) {
     char target[path_capacity];
     bool exists = false;
     struct stat old;
-    if (file_error error = resolve_target(path, target, exists, old); error != file_error::none) return error;
-    if (exists && ::access(target, W_OK) != 0) return error_from_errno(errno);
+    if (file_error error = writable_target(path, target, exists, old); error != file_error::none) return error;
     char folder[path_capacity];
     split_folder(target, folder);
     if (::access(folder, W_OK | X_OK) != 0) return error_from_errno(errno);
@@ -361,13 +322,13 @@ file_lock lock_whole_file(const char* path) {
     char target[path_capacity];
     if (!place_of_saves(path, target)) return {lock_state::failed, file_error::other};
     char lock_name[path_capacity];
-    if (!copy_text(lock_name, sizeof lock_name, target, lock_suffix)) return {lock_state::failed, file_error::other};
+    if (!copy_text(lock_name, sizeof lock_name, target, lock_suffix.data())) return {lock_state::failed, file_error::other};
 
     constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    descriptor lock(::open(lock_name, O_RDWR | O_CREAT | flags, 0666));
+    int opened = ::open(lock_name, O_RDWR | O_CREAT | flags, 0666);
     // A lock file someone else made may be readable only; a lock on it holds all the same.
-    if (lock.get() < 0 && errno == EACCES) lock.reset(::open(lock_name, O_RDONLY | flags));
-    if (lock.get() < 0) {
+    if (opened < 0 && errno == EACCES) opened = ::open(lock_name, O_RDONLY | flags);
+    if (opened < 0) {
         int code = errno;
         // No lock file, and no folder to take one or a folder that may not: then no save can be made there
         // either.
@@ -377,23 +338,11 @@ file_lock lock_whole_file(const char* path) {
             return {lock_state::read_only, file_error::no_permission};
         return {lock_state::failed, error_from_errno(code)};
     }
+    open_file lock(opened);
     struct stat lock_status;
-    if (::fstat(lock.get(), &lock_status) != 0) return {lock_state::failed, error_from_errno(errno)};
+    if (::fstat(opened, &lock_status) != 0) return {lock_state::failed, error_from_errno(errno)};
     if (!S_ISREG(lock_status.st_mode)) return {lock_state::failed, file_error::not_regular};
-    // Held already by this process (a lock taken again on a second descriptor would wait for ourselves).
-    struct stat held_status;
-    if (held_lock >= 0 && ::fstat(held_lock, &held_status) == 0 && held_status.st_dev == lock_status.st_dev &&
-        held_status.st_ino == lock_status.st_ino)
-        return {lock_state::held, file_error::none};
-    while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) return {lock_state::busy, file_error::none};
-        return {lock_state::failed, error_from_errno(errno)};
-    }
-    if (held_lock >= 0) ::close(held_lock);
-    held_lock = lock.release();
-    remove_leftover_saves(path);
-    return {lock_state::held, file_error::none};
+    return hold_for_the_process(lock, path);
 }
 
 void remove_leftover_saves(const char* path) {
@@ -406,14 +355,14 @@ void remove_leftover_saves(const char* path) {
     while (struct dirent* entry = ::readdir(dir)) {
         if (!is_own_leftover(entry->d_name, base)) continue;
         // Only regular files of this user's: a link, a folder or someone else's file of that name stays.
-        descriptor leftover(::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        int descriptor = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        open_file leftover(descriptor);
         struct stat opened;
         struct stat named;
-        if (leftover.get() < 0 || ::fstat(leftover.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-            opened.st_uid != ::geteuid())
-            continue;
+        if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) continue;
         // A save still writing holds its file; a killed one holds nothing.
-        if (::flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) continue;
         if (::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
             named.st_dev == opened.st_dev)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
@@ -421,23 +370,14 @@ void remove_leftover_saves(const char* path) {
     ::closedir(dir);
 }
 
-namespace {
-
-// A write that fails is told by its error, not by a signal that ends the program.
-void keep_write_signals_from_ending() {
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-}  // namespace
-
 whole_file_read read_whole_input(const char* path, std::span<unsigned char> buffer) {
     if (path == nullptr) return read_to_end(STDIN_FILENO, buffer);
     struct stat status;
     if (::stat(path, &status) != 0 || S_ISREG(status.st_mode)) return read_whole_file(path, buffer);
     if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) return {file_error::not_regular};
-    descriptor input(::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (input.get() < 0) return {error_from_errno(errno)};
+    int opened = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) return {error_from_errno(errno)};
+    open_file input(opened);
     return read_to_end(input.get(), buffer);
 }
 
@@ -470,7 +410,6 @@ bool end_of_links(const char* path, char (&end)[path_capacity]) {
 }  // namespace
 
 whole_output write_whole_output(const char* path, std::span<const unsigned char> bytes) {
-    keep_write_signals_from_ending();
     struct stat status;
     if (::stat(path, &status) != 0 && errno == ENOENT) {
         // Nothing there yet, or a link to nothing yet: the file is made where the links end.
@@ -485,20 +424,18 @@ whole_output write_whole_output(const char* path, std::span<const unsigned char>
     }
     if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) return {file_error::not_regular};
     // As "> FILE" opens it: a FIFO waits here for its reader.
-    descriptor output(::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (output.get() < 0) return {error_from_errno(errno)};
+    int descriptor = ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return {error_from_errno(errno)};
+    open_file output(descriptor);
     struct stat opened;  // what was opened is still no regular file, whatever the name became meanwhile
-    if (::fstat(output.get(), &opened) != 0) return {error_from_errno(errno)};
+    if (::fstat(descriptor, &opened) != 0) return {error_from_errno(errno)};
     if (!S_ISFIFO(opened.st_mode) && !S_ISCHR(opened.st_mode)) return {file_error::not_regular};
     struct stat standard;
     bool standard_output = ::fstat(STDOUT_FILENO, &standard) == 0 && standard.st_dev == opened.st_dev &&
                            standard.st_ino == opened.st_ino;
-    if (!write_all(output.get(), bytes.data(), bytes.size())) return {error_from_errno(errno), standard_output};
-    if (!output.close()) return {error_from_errno(errno), standard_output};
+    if (file_error error = write_all(output.get(), bytes); error != file_error::none) return {error, standard_output};
+    if (system_error error = output.close(); error != 0) return {error_from_system(error), standard_output};
     return {file_error::none, standard_output};
 }
 
-file_error write_standard_output(std::span<const unsigned char> bytes) {
-    keep_write_signals_from_ending();
-    return write_all(STDOUT_FILENO, bytes.data(), bytes.size()) ? file_error::none : error_from_errno(errno);
-}
+file_error write_standard_output(std::span<const unsigned char> bytes) { return write_all(STDOUT_FILENO, bytes); }

@@ -1,22 +1,59 @@
 // Whole-file reads, crash-safe replaces and the catalogue's lock over the Windows file interface. Paths are
 // UTF-8, as file names are on POSIX, so a name in any script can be given (the tools take theirs from the
 // wide command line); they reach the file system as UTF-16.
+#include "store/file_calls.h"
 #include "store/whole_file.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
 namespace {
 
 constexpr int path_capacity = 4096;
-constexpr wchar_t save_marker[] = L".save-";
-constexpr std::size_t marker_length = sizeof save_marker / sizeof save_marker[0] - 1;
-constexpr std::size_t unique_length = 6;
-constexpr wchar_t lock_suffix[] = L".lock";
+constexpr std::size_t marker_length = save_marker_length;
+constexpr std::size_t unique_length = save_unique_length;
 constexpr int reserve_for_names = 16;  // room kept behind a path for the temporary and lock names' endings
+// Antivirus and indexers open a new file for a moment: a rename they keep from its place is tried again,
+// up to a second.
+constexpr int rename_tries = 20;
+constexpr int rename_pause_ms = 50;
+
+HANDLE handle_of(native_file file) { return reinterpret_cast<HANDLE>(file); }
+native_file file_of(HANDLE handle) { return reinterpret_cast<native_file>(handle); }
+
+// The system's calls.
+transfer read_file(native_file file, unsigned char* data, std::size_t size) {
+    DWORD got = 0;
+    if (ReadFile(handle_of(file), data, static_cast<DWORD>(size), &got, nullptr)) return {got};
+    DWORD code = GetLastError();
+    if (code == ERROR_BROKEN_PIPE) return {};  // the writer is done: the end of the input
+    return {0, code};
+}
+
+transfer write_file(native_file file, const unsigned char* data, std::size_t size) {
+    DWORD written = 0;
+    if (WriteFile(handle_of(file), data, static_cast<DWORD>(size), &written, nullptr)) return {written};
+    return {0, GetLastError()};
+}
+
+system_error flush_file(native_file file) { return FlushFileBuffers(handle_of(file)) ? 0 : GetLastError(); }
+
+system_error close_file(native_file file) { return CloseHandle(handle_of(file)) ? 0 : GetLastError(); }
+
+system_error rename_file(const wchar_t* from, const wchar_t* to) {
+    return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : GetLastError();
+}
+
+system_error lock_file(native_file file) {
+    OVERLAPPED whole{};
+    return LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)
+               ? 0
+               : GetLastError();
+}
+
+void pause_for(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 file_error error_from_code(DWORD code) {
     switch (code) {
@@ -33,6 +70,8 @@ file_error error_from_code(DWORD code) {
     case ERROR_DEV_NOT_EXIST:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME: return file_error::missing_folder;
+    case ERROR_IO_DEVICE:
+    case ERROR_CRC: return file_error::read_failed;
     default: return file_error::other;
     }
 }
@@ -42,53 +81,6 @@ file_error error_from_code(DWORD code) {
 bool wide_path(const char* path, wchar_t (&wide)[path_capacity], int reserve) {
     int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, path_capacity - reserve);
     return length > 0;
-}
-
-// A handle closed on every way out of the function that opened it.
-class file_handle {
-public:
-    explicit file_handle(HANDLE handle) : handle_(handle) {}
-    file_handle(const file_handle&) = delete;
-    file_handle& operator=(const file_handle&) = delete;
-    ~file_handle() {
-        if (is_open()) CloseHandle(handle_);
-    }
-    bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-    bool close() {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return CloseHandle(handle) != 0;
-    }
-    // Takes another handle in place of this one.
-    void reset(HANDLE handle) {
-        if (is_open()) CloseHandle(handle_);
-        handle_ = handle;
-    }
-    // Keeps the handle open past this object.
-    HANDLE release() {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return handle;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-bool write_all(HANDLE file, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-        DWORD written = 0;
-        if (!WriteFile(file, data, piece, &written, nullptr)) return false;
-        if (written == 0) {
-            SetLastError(ERROR_HANDLE_DISK_FULL);
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 // A security descriptor whose list grants the current user alone full access, inherited from nothing.
@@ -143,11 +135,11 @@ public:
         }
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::memcpy(name_, target, length * sizeof(wchar_t));
-            std::memcpy(name_ + length, save_marker, marker_length * sizeof(wchar_t));
+            std::memcpy(name_ + length, save_marker.data(), marker_length * sizeof(wchar_t));
             put_unique(name_ + length + marker_length, attempt);
             name_[length + marker_length + unique_length] = L'\0';
             // CREATE_NEW fails on any name already taken, a link's included: nothing is followed.
-            file_.reset(CreateFileW(name_, GENERIC_WRITE, 0, attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            file_.reset(file_of(CreateFileW(name_, GENERIC_WRITE, 0, attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
             if (file_.is_open()) {
                 created_ = true;
                 return true;
@@ -157,12 +149,18 @@ public:
         }
         return false;
     }
-    HANDLE get() const { return file_.get(); }
-    bool close() { return file_.close(); }
-    bool move_to(const wchar_t* target) {
-        if (!MoveFileExW(name_, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
+    native_file get() const { return file_.get(); }
+    system_error close() { return file_.close(); }
+    system_error move_to(const wchar_t* target) {
+        for (int tries = 1;; ++tries) {
+            system_error error = file_calls.rename(name_, target);
+            if (error == 0) break;
+            bool held_for_a_moment = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+            if (!held_for_a_moment || tries == rename_tries) return error;
+            file_calls.pause(rename_pause_ms);
+        }
         created_ = false;
-        return true;
+        return 0;
     }
 
 private:
@@ -184,7 +182,7 @@ private:
     }
 
     wchar_t name_[path_capacity] = {};
-    file_handle file_{INVALID_HANDLE_VALUE};
+    open_file file_{no_file};
     bool created_ = false;
 };
 
@@ -200,14 +198,14 @@ file_error resolve_target(const wchar_t* path, wchar_t (&target)[path_capacity],
     }
     exists = true;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return file_error::none;
-    file_handle link(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    open_file link(file_of(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
     if (!link.is_open()) {
         DWORD code = GetLastError();
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? file_error::dangling_link
                                                                              : error_from_code(code);
     }
-    DWORD length = GetFinalPathNameByHandleW(link.get(), target, path_capacity - reserve_for_names,
+    DWORD length = GetFinalPathNameByHandleW(handle_of(link.get()), target, path_capacity - reserve_for_names,
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= path_capacity - reserve_for_names) return file_error::other;
     attributes = GetFileAttributesW(target);
@@ -239,51 +237,21 @@ bool place_of_saves(const char* path, wchar_t (&place)[path_capacity]) {
     return true;
 }
 
-bool is_own_leftover(const wchar_t* entry, const wchar_t* base) {
-    std::size_t base_length = static_cast<std::size_t>(lstrlenW(base));
-    if (std::wcsncmp(entry, base, base_length) != 0 || std::wcsncmp(entry + base_length, save_marker, marker_length) != 0)
-        return false;
-    const wchar_t* unique = entry + base_length + marker_length;
-    if (static_cast<std::size_t>(lstrlenW(unique)) != unique_length) return false;
-    for (const wchar_t* c = unique; *c != L'\0'; ++c) {
-        bool alphanumeric = (*c >= L'0' && *c <= L'9') || (*c >= L'a' && *c <= L'z') || (*c >= L'A' && *c <= L'Z');
-        if (!alphanumeric) return false;
-    }
-    return true;
-}
-
-// The lock stays held for the rest of the process: its handle is never closed.
-HANDLE held_lock = INVALID_HANDLE_VALUE;
-
-// Reads an open input to its end.
-whole_file_read read_to_end(HANDLE input, std::span<unsigned char> buffer) {
-    whole_file_read result;
-    std::size_t filled = 0;
-    for (;;) {
-        unsigned char past;
-        bool full = filled == buffer.size();
-        std::size_t left = buffer.size() - filled;
-        DWORD piece = full ? 1 : left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-        DWORD got = 0;
-        if (!ReadFile(input, full ? &past : buffer.data() + filled, piece, &got, nullptr)) {
-            if (GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer is done
-            result.error = file_error::read_failed;
-            return result;
-        }
-        if (got == 0) break;
-        if (full) {
-            result.error = file_error::too_large;
-            result.file_size = 0;  // not read to its end: its length is not known
-            return result;
-        }
-        filled += got;
-    }
-    result.size = filled;
-    result.file_size = filled;
-    return result;
-}
-
 }  // namespace
+
+file_calls_table file_calls = {read_file, write_file, flush_file, close_file, rename_file, lock_file, pause_for};
+
+file_error error_from_system(system_error code) { return error_from_code(code); }
+
+bool held_elsewhere(system_error code) { return code == ERROR_LOCK_VIOLATION || code == ERROR_SHARING_VIOLATION; }
+
+bool same_file(native_file one, native_file other) {
+    BY_HANDLE_FILE_INFORMATION first;
+    BY_HANDLE_FILE_INFORMATION second;
+    return GetFileInformationByHandle(handle_of(one), &first) && GetFileInformationByHandle(handle_of(other), &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
 
 whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffer) {
     whole_file_read result;  // the access list is not looked at: nobody counts as another writer or owner
@@ -297,8 +265,8 @@ whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffe
         return result;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {file_error::not_regular};
-    file_handle file(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    open_file file(file_of(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!file.is_open()) {
         DWORD code = GetLastError();
         bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -306,20 +274,10 @@ whole_file_read read_whole_file(const char* path, std::span<unsigned char> buffe
         result.error = code == ERROR_FILE_NOT_FOUND ? file_error::missing : error_from_code(code);
         return result;
     }
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) return {file_error::not_regular};
+    if (GetFileType(handle_of(file.get())) != FILE_TYPE_DISK) return {file_error::not_regular};
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) return {file_error::read_failed};
-    result.file_size = static_cast<std::uint64_t>(size.QuadPart);
-    if (result.file_size > buffer.size()) {
-        result.error = file_error::too_large;
-        return result;
-    }
-    // One byte more than the buffer holds tells a file that grew too long since its size was read.
-    whole_file_read read = read_to_end(file.get(), buffer);
-    result.error = read.error;
-    result.size = read.size;
-    if (read.error == file_error::too_large) result.file_size = std::max(result.file_size, read.file_size);
-    return result;
+    if (!GetFileSizeEx(handle_of(file.get()), &size)) return {file_error::read_failed};
+    return read_whole_length(file.get(), static_cast<std::uint64_t>(size.QuadPart), buffer, result);
 }
 
 // The folder's access list decides, which no call short of making a file there tells: the save says so.
@@ -347,10 +305,10 @@ file_error replace_whole_file(const char* path, std::span<const unsigned char> b
 
     temporary_file temporary;
     if (!temporary.create(target, security_attributes)) return missing_part(error_from_code(GetLastError()), target);
-    if (!write_all(temporary.get(), bytes.data(), bytes.size()) || !FlushFileBuffers(temporary.get()) ||
-        !temporary.close())
-        return error_from_code(GetLastError());
-    if (!temporary.move_to(target)) return error_from_code(GetLastError());
+    if (file_error error = write_all(temporary.get(), bytes); error != file_error::none) return error;
+    if (system_error error = file_calls.flush(temporary.get()); error != 0) return error_from_code(error);
+    if (system_error error = temporary.close(); error != 0) return error_from_code(error);
+    if (system_error error = temporary.move_to(target); error != 0) return error_from_code(error);
     return file_error::none;
 }
 
@@ -362,15 +320,15 @@ file_lock lock_whole_file(const char* path) {
     wchar_t lock_name[path_capacity];
     if (!place_of_saves(path, lock_name)) return {lock_state::failed, file_error::other};
     std::size_t length = static_cast<std::size_t>(lstrlenW(lock_name));
-    std::memcpy(lock_name + length, lock_suffix, sizeof lock_suffix);
+    std::memcpy(lock_name + length, lock_suffix.data(), sizeof lock_suffix);
 
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    file_handle lock(CreateFileW(lock_name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    open_file lock(file_of(CreateFileW(lock_name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
     // A lock file someone else made may be readable only; a lock on it holds all the same.
     if (!lock.is_open() && GetLastError() == ERROR_ACCESS_DENIED)
-        lock.reset(CreateFileW(lock_name, GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        lock.reset(file_of(CreateFileW(lock_name, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
     if (!lock.is_open()) {
         DWORD code = GetLastError();
         bool no_lock_file = GetFileAttributesW(lock_name) == INVALID_FILE_ATTRIBUTES;
@@ -381,25 +339,10 @@ file_lock lock_whole_file(const char* path) {
         return {lock_state::failed, error_from_code(code)};
     }
     BY_HANDLE_FILE_INFORMATION status;
-    if (GetFileType(lock.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(lock.get(), &status) ||
+    if (GetFileType(handle_of(lock.get())) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_of(lock.get()), &status) ||
         (status.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
         return {lock_state::failed, file_error::not_regular};
-    // Held already by this process (a second lock of the same file would be refused to ourselves).
-    BY_HANDLE_FILE_INFORMATION held;
-    if (held_lock != INVALID_HANDLE_VALUE && GetFileInformationByHandle(held_lock, &held) &&
-        held.dwVolumeSerialNumber == status.dwVolumeSerialNumber && held.nFileIndexHigh == status.nFileIndexHigh &&
-        held.nFileIndexLow == status.nFileIndexLow)
-        return {lock_state::held, file_error::none};
-    OVERLAPPED whole{};
-    if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
-        DWORD code = GetLastError();
-        if (code == ERROR_LOCK_VIOLATION || code == ERROR_SHARING_VIOLATION) return {lock_state::busy, file_error::none};
-        return {lock_state::failed, error_from_code(code)};
-    }
-    if (held_lock != INVALID_HANDLE_VALUE) CloseHandle(held_lock);
-    held_lock = lock.release();
-    remove_leftover_saves(path);
-    return {lock_state::held, file_error::none};
+    return hold_for_the_process(lock, path);
 }
 
 // A save still writing keeps its temporary file open without sharing its deletion, so only what killed
@@ -415,7 +358,7 @@ void remove_leftover_saves(const char* path) {
     std::size_t length = static_cast<std::size_t>(lstrlenW(place));
     if (length + marker_length + 2 > path_capacity) return;
     std::memcpy(name, place, length * sizeof(wchar_t));
-    std::memcpy(name + length, save_marker, marker_length * sizeof(wchar_t));
+    std::memcpy(name + length, save_marker.data(), marker_length * sizeof(wchar_t));
     name[length + marker_length] = L'*';
     name[length + marker_length + 1] = L'\0';
     wchar_t base_name[path_capacity];
@@ -438,12 +381,12 @@ void remove_leftover_saves(const char* path) {
 }
 
 whole_file_read read_whole_input(const char* path, std::span<unsigned char> buffer) {
-    if (path == nullptr) return read_to_end(GetStdHandle(STD_INPUT_HANDLE), buffer);
+    if (path == nullptr) return read_to_end(file_of(GetStdHandle(STD_INPUT_HANDLE)), buffer);
     wchar_t wide[path_capacity];
     if (!wide_path(path, wide, 0)) return {file_error::other};
-    file_handle input(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!input.is_open() || GetFileType(input.get()) == FILE_TYPE_DISK) return read_whole_file(path, buffer);
+    open_file input(file_of(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!input.is_open() || GetFileType(handle_of(input.get())) == FILE_TYPE_DISK) return read_whole_file(path, buffer);
     return read_to_end(input.get(), buffer);
 }
 
@@ -454,18 +397,14 @@ whole_output write_whole_output(const char* path, std::span<const unsigned char>
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return {file_error::not_regular};
     // A device or a pipe (NUL, a named pipe) is written as it stands.
-    file_handle output(CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (output.is_open() && GetFileType(output.get()) != FILE_TYPE_DISK) {
-        if (!write_all(output.get(), bytes.data(), bytes.size())) return {error_from_code(GetLastError())};
-        return {file_error::none};
-    }
-    output.reset(INVALID_HANDLE_VALUE);
+    open_file output(file_of(CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (output.is_open() && GetFileType(handle_of(output.get())) != FILE_TYPE_DISK) return {write_all(output.get(), bytes)};
+    output.reset(no_file);
     remove_leftover_saves(path);
     return {replace_whole_file(path, bytes)};
 }
 
 file_error write_standard_output(std::span<const unsigned char> bytes) {
-    return write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size()) ? file_error::none
-                                                                                 : error_from_code(GetLastError());
+    return write_all(file_of(GetStdHandle(STD_OUTPUT_HANDLE)), bytes);
 }

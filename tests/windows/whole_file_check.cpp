@@ -1,7 +1,9 @@
 // Whole-file reads and replaces on Windows: UTF-8 paths, the crash-safe replace, its failures, owner-only
 // files, the lock, and a data file in the root of drive D:.
 //
-//   whole_file_check.exe                 the cases in a scratch folder of the temporary folder
+//   whole_file_check.exe                 the cases in a scratch folder of the temporary folder, with the
+//                                        failures only a swapped file call gives: a full disk, a file too
+//                                        large, an input/output error, a rename held off for a moment
 //   whole_file_check.exe missing-d       "D:\图书信息管理系统.txt" where there is no drive D:
 //   whole_file_check.exe present-d       the same file where drive D: exists (it is left there)
 //   whole_file_check.exe try-lock PATH   exits 0 when it got the lock of PATH, 1 when another held it
@@ -10,7 +12,9 @@
 #include "gbk_text.h"
 
 #include "programs/tool_arguments.h"
+#include "store/file_calls.h"
 #include "store/whole_file.h"
+#include "support/swapped_file_call.h"
 
 #include <windows.h>
 
@@ -234,6 +238,134 @@ void failures(const std::string& folder) {
     SetFileAttributesW(wide_path(read_only).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+const file_calls_table& platform_calls = platform_file_calls;
+
+// The renames tried, the pauses between them, and how many of the first tries fail and with what.
+int renames = 0;
+int pauses = 0;
+int renames_refused = 0;
+DWORD refusal = 0;
+system_error refused_rename(const wchar_t* from, const wchar_t* to) {
+    ++renames;
+    if (renames <= renames_refused) return refusal;
+    return platform_calls.rename(from, to);
+}
+void counted_pause(int) { ++pauses; }
+
+template <class Call>
+void check_failed_replace(const std::string& folder, const char* name, Call file_calls_table::*entry, Call fault,
+                          file_error expected) {
+    std::string path = folder + u8(u8"\\注入的失败");
+    put(path, "old content");
+    file_error error;
+    {
+        swapped_file_call<Call> swapped(entry, fault);
+        error = replace(path, sample(112 * 999, 14));
+    }
+    check(error == expected, std::string(name) + ": reported as " + error_name(expected), error_name(error));
+    check(contents(path) == "old content", std::string(name) + ": the old content stays");
+    check(temporaries_of(path) == 0, std::string(name) + ": no temporary file is left");
+    DeleteFileW(wide_path(path).c_str());
+}
+
+void injected_failures(const std::string& folder) {
+    check_failed_replace(folder, "a full disk", &file_calls_table::write, failing_write<ERROR_DISK_FULL>,
+                         file_error::disk_full);
+    check_failed_replace(folder, "a full disk at the handle", &file_calls_table::write,
+                         failing_write<ERROR_HANDLE_DISK_FULL>, file_error::disk_full);
+    check_failed_replace(folder, "a file too large", &file_calls_table::write, failing_write<ERROR_FILE_TOO_LARGE>,
+                         file_error::too_large);
+    check_failed_replace(folder, "a write that takes nothing", &file_calls_table::write, write_taking_nothing,
+                         file_error::disk_full);
+    check_failed_replace(folder, "an input/output error at the flush", &file_calls_table::flush,
+                         failing_flush<ERROR_IO_DEVICE>, file_error::read_failed);
+    check_failed_replace(folder, "an input/output error at the close", &file_calls_table::close,
+                         failing_close<ERROR_IO_DEVICE>, file_error::read_failed);
+}
+
+// Antivirus and indexers hold a new file for a moment: the rename is tried again, a while, and only then.
+void held_renames(const std::string& folder) {
+    std::string path = folder + u8(u8"\\被扫描的文件");
+    swapped_file_call<decltype(file_calls_table::rename)> rename(&file_calls_table::rename, refused_rename);
+    swapped_file_call<decltype(file_calls_table::pause)> pause(&file_calls_table::pause, counted_pause);
+    const struct {
+        const char* name;
+        DWORD refusal;
+        int refused;                 // the first tries that are refused
+        file_error expected;
+        int tries;                   // the renames tried in all
+    } cases[] = {
+        {"held twice by another program", ERROR_SHARING_VIOLATION, 2, file_error::none, 3},
+        {"locked once by another program", ERROR_LOCK_VIOLATION, 1, file_error::none, 2},
+        {"held the whole while", ERROR_SHARING_VIOLATION, 1000, file_error::other, 20},
+        {"refused for good", ERROR_ACCESS_DENIED, 1000, file_error::no_permission, 1},
+    };
+    for (const auto& c : cases) {
+        put(path, "old content");
+        renames = 0;
+        pauses = 0;
+        renames_refused = c.refused;
+        refusal = c.refusal;
+        file_error error = replace(path, sample(224, 15));
+        std::string name = c.name;
+        check(error == c.expected, name + ": reported as " + error_name(c.expected), error_name(error));
+        check(renames == c.tries && pauses == c.tries - 1, name + ": the renames tried and the pauses between",
+              std::to_string(renames) + " renames, " + std::to_string(pauses) + " pauses");
+        std::string now = contents(path);
+        check(now == (c.expected == file_error::none ? sample(224, 15) : "old content"), name + ": the file is whole",
+              std::to_string(now.size()) + " bytes");
+        check(temporaries_of(path) == 0, name + ": no temporary file is left");
+    }
+    DeleteFileW(wide_path(path).c_str());
+}
+
+// A read error after the first `good_reads` reads.
+int good_reads = 0;
+transfer read_failing_later(native_file file, unsigned char* data, std::size_t size) {
+    if (good_reads-- > 0) return platform_calls.read(file, data, size < 112 ? size : 112);
+    return {0, ERROR_IO_DEVICE};
+}
+
+void read_errors(const std::string& folder) {
+    std::string path = folder + u8(u8"\\读不出的文件");
+    put(path, sample(112 * 5, 16));
+    swapped_file_call<decltype(file_calls_table::read)> read(&file_calls_table::read, read_failing_later);
+    for (int before : {0, 3}) {
+        good_reads = before;
+        unsigned char buffer[112 * 10];
+        whole_file_read got = read_whole_file(path.c_str(), std::span(buffer, sizeof buffer));
+        check(got.error == file_error::read_failed && got.size == 0,
+              "a read error after " + std::to_string(before) + " reads is reported, nothing read", error_name(got.error));
+    }
+    check(contents(path) == sample(112 * 5, 16), "a read error leaves the file as it was");
+    DeleteFileW(wide_path(path).c_str());
+}
+
+void refused_locks(const std::string& folder) {
+    std::string path = folder + u8(u8"\\别人锁着的目录");
+    put(path, sample(112, 17));
+    put(path + ".save-Xy34Zw", "what a killed save left");
+    {
+        swapped_file_call<decltype(file_calls_table::lock)> lock(&file_calls_table::lock, refused_lock<ERROR_LOCK_VIOLATION>);
+        file_lock got = lock_whole_file(path.c_str());
+        check(got.state == lock_state::busy, "a lock another program holds: busy");
+    }
+    {
+        swapped_file_call<decltype(file_calls_table::lock)> lock(&file_calls_table::lock, refused_lock<ERROR_NOT_SUPPORTED>);
+        file_lock got = lock_whole_file(path.c_str());
+        check(got.state == lock_state::failed && got.error == file_error::other, "a lock the system refuses: failed",
+              error_name(got.error));
+    }
+    check(exists(path + ".save-Xy34Zw"), "without the lock a killed save's file stays");
+    lock_calls = 0;
+    swapped_file_call<decltype(file_calls_table::lock)> lock(&file_calls_table::lock, counted_lock);
+    check(lock_whole_file(path.c_str()).state == lock_state::held && lock_calls == 1, "the lock: then held");
+    check(!exists(path + ".save-Xy34Zw"), "held, a killed save's file is removed");
+    check(lock_whole_file(path.c_str()).state == lock_state::held && lock_calls == 1,
+          "the lock: held again without asking the system");
+    check(contents(path) == sample(112, 17), "the locked data file is untouched");
+}
+
 struct access_list {
     bool readable = false;          // the list could be read at all
     bool user_has_full_access = false;
@@ -335,10 +467,15 @@ int main(int argc, char** argv) {
     failures(folder);
     owner_only_file(folder);
     the_lock(folder);
+    injected_failures(folder);
+    held_renames(folder);
+    read_errors(folder);
+    refused_locks(folder);
 
     int status = check_summary();
     for (const char8_t* file : {u8"\\图书信息.txt", u8"\\한글 파일😀", u8"\\bookinformation", u8"\\只读", u8"\\口令设置",
-                                u8"\\上锁的目录", u8"\\上锁的目录.lock", u8"\\上锁的目录.save-toolong"})
+                                u8"\\上锁的目录", u8"\\上锁的目录.lock", u8"\\上锁的目录.save-toolong",
+                                u8"\\别人锁着的目录", u8"\\别人锁着的目录.lock"})
         DeleteFileW(wide_path(folder + u8(file)).c_str());
     RemoveDirectoryW(wide_path(folder).c_str());
     return status;

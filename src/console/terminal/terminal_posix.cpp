@@ -728,6 +728,10 @@ std::size_t read_plain_line(char* buffer, std::size_t capacity) {
 namespace platform {
 
 void start_for_messages() {
+    // A write that fails is told by its error, not by a signal that ends the program: a screen whose
+    // reader is gone (EPIPE), a save past the file-size limit (EFBIG).
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     // Only the character set is taken from the user's locale: the rest of the C locale is what the
     // programs speak ("%lf" reads and shows a full stop in every locale), and loading no other category
     // saves the start of every run the files of eleven.
@@ -766,8 +770,6 @@ void start() {
     install(SIGTERM, on_ending_signal, 0);
     install(SIGHUP, on_ending_signal, 0);
     install(SIGQUIT, on_ending_signal, 0);
-    // A screen whose reader is gone is a write that fails (EPIPE), told and ended as any lost screen.
-    std::signal(SIGPIPE, SIG_IGN);
     // No restart: a wait that these interrupt serves the redraw at once.
     install_stop_handler();
     install(SIGCONT, on_continue_signal, 0);
