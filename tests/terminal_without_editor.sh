@@ -52,48 +52,46 @@ await_file "$dir/modes-after" || fail "the shell did not go on"
 cmp -s "$dir/modes-before" "$dir/modes-after" || fail "the terminal's modes are not the user's after the program"
 check_no_sanitizer_report "$dir"
 
+# One book entered in a window of its own, `width` columns wide, its run script the first case's with the
+# sed expression `run_edit` (or none) applied: `begin_title` brings the title's prompt, `end_book` types the
+# rest of the book and checks that its title is stored as `expected` (GBK, from UTF-8) once the program ends.
+begin_title() {
+    case_name=$1
+    dir="$work/$case_name"
+    mkdir -p "$dir"
+    sed -e "s|$work/without-libedit|$dir|g" ${2:+-e "$2"} "$work/without-libedit/run.sh" >"$dir/run.sh"
+    tm new-session -d -x "$3" -y 24 -s "$case_name" "dash '$dir/run.sh'"
+    await_text "$case_name" "8.退出" 150 || fail "the menu did not come: $shown"
+    send_keys "$case_name" 1
+    await_text "$case_name" "量:" || fail "the entry dialogue did not come: $shown"
+    send_keys "$case_name" t:1 Enter
+    await_text "$case_name" "书名" || fail "the entry did not ask for a title: $shown"
+}
+end_book() {
+    local expected=$1 size
+    send_keys "$case_name" Enter t:曹雪芹 Enter t:5 Enter t:人民 Enter t:1982 Enter t:9.5 Enter
+    await_text "$case_name" "8.退出" 100 || fail "the entry did not end at the menu: $shown"
+    send_keys "$case_name" 8
+    await_file "$dir/done" 150 || fail "the program did not end"
+    size=$(($(gbk "$expected" | wc -c) + 1))
+    cmp -s -n "$size" <(gbk "$expected"; printf '\0') "$dir/bookinformation" ||
+        fail "the title is not stored as typed: $(od -An -tx1 -N 22 "$dir/bookinformation")"
+    check_no_sanitizer_report "$dir"
+}
+
 # In a window narrower than the prompt and the line typed, the terminal wraps the echo of the line, and the
 # book keeps the line as typed, less the character taken back by Backspace (the terminal's UTF-8 erase).
-case_name=narrow-window
-dir="$work/$case_name"
-mkdir -p "$dir"
-sed "s|$work/without-libedit|$dir|g" "$work/without-libedit/run.sh" >"$dir/run.sh"
-tm new-session -d -x 20 -y 24 -s "$case_name" "dash '$dir/run.sh'"
-await_text "$case_name" "8.退出" 150 || fail "the menu did not come: $shown"
-send_keys "$case_name" 1
-await_text "$case_name" "量:" || fail "the entry dialogue did not come: $shown"
-send_keys "$case_name" t:1 Enter
-await_text "$case_name" "书名" || fail "the entry did not ask for a title: $shown"
+begin_title narrow-window "" 20
 send_keys "$case_name" t:一二三四五六七八九十
 await_text "$case_name" $'请输入书名:一二三四\n五六七八九十' || fail "the line typed is not echoed wrapped: $shown"
-send_keys "$case_name" BSpace Enter t:曹雪芹 Enter t:5 Enter t:人民 Enter t:1982 Enter t:9.5 Enter
-await_text "$case_name" "8.退出" 100 || fail "the entry did not end at the menu: $shown"
-send_keys "$case_name" 8
-await_file "$dir/done" 150 || fail "the program did not end"
-cmp -s -n 19 <(gbk 一二三四五六七八九; printf '\0') "$dir/bookinformation" ||
-    fail "the title is not stored as typed: $(od -An -tx1 -N 22 "$dir/bookinformation")"
-check_no_sanitizer_report "$dir"
+send_keys "$case_name" BSpace
+end_book 一二三四五六七八九
 
 # A UTF-8 terminal whose modes do not say UTF-8 (`stty -iutf8`): Backspace still takes back the whole
-# character typed last, never one byte of it.
-case_name=without-iutf8
-dir="$work/$case_name"
-mkdir -p "$dir"
-sed -e "s|$work/without-libedit|$dir|g" -e 's|^stty -g > modes-before$|stty -iutf8; stty -g > modes-before|' \
-    "$work/without-libedit/run.sh" >"$dir/run.sh"
-tm new-session -d -x 120 -y 40 -s "$case_name" "dash '$dir/run.sh'"
-await_text "$case_name" "8.退出系统" 150 || fail "the menu did not come: $shown"
-send_keys "$case_name" 1
-await_text "$case_name" "请输入录入的图书的数量:" || fail "the entry dialogue did not come: $shown"
-send_keys "$case_name" t:1 Enter
-await_text "$case_name" "书名" || fail "the entry did not ask for a title: $shown"
-send_keys "$case_name" t:一二三 BSpace t:X Enter t:曹雪芹 Enter t:5 Enter t:人民 Enter t:1982 Enter t:9.5 Enter
-await_text "$case_name" "8.退出系统" 100 || fail "the entry did not end at the menu: $shown"
-send_keys "$case_name" 8
-await_file "$dir/done" 150 || fail "the program did not end"
-cmp -s -n 6 <(gbk 一二X; printf '\0') "$dir/bookinformation" ||
-    fail "Backspace did not take back the whole character: $(od -An -tx1 -N 8 "$dir/bookinformation")"
+# character typed last, never one byte of it, and the user's modes are as they were after the program.
+begin_title without-iutf8 's|^stty -g > modes-before$|stty -iutf8; stty -g > modes-before|' 120
+send_keys "$case_name" t:一二三 BSpace t:X
+end_book 一二X
 await_file "$dir/modes-after" || fail "the shell did not go on"
 cmp -s "$dir/modes-before" "$dir/modes-after" || fail "the terminal's modes are not the user's after the program"
-check_no_sanitizer_report "$dir"
 finish terminal_without_editor

@@ -26,7 +26,7 @@ constexpr std::size_t written_price_most = 24;    // -1.2345678901234567e-100
 constexpr std::size_t written_row_most = 4 * written_text_most + written_integer_most + written_price_most +
                                          (csv_fields - 1) + 2;
 constexpr std::size_t written_header_most = 6 * written_text_most + (csv_fields - 1) + 2;
-constexpr std::size_t byte_order_mark_size = 3;
+constexpr std::size_t byte_order_mark_size = utf8_byte_order_mark.size();
 
 unsigned char export_buffer[byte_order_mark_size + written_header_most + most_books * written_row_most];
 
@@ -369,7 +369,7 @@ void row_read(int, int, void* state) { static_cast<import_state*>(state)->on_row
 csv_text export_csv(csv_encoding encoding, bool byte_order_mark, book_filter keep, const void* keep_context) {
     csv_writer out;
     out.encoding = encoding;
-    if (byte_order_mark) out.bytes("\xEF\xBB\xBF", byte_order_mark_size);
+    if (byte_order_mark) out.bytes(utf8_byte_order_mark.data(), byte_order_mark_size);
     for (std::string_view name : csv_field_names) out.text(name);
     out.row_end();
     int books = 0;
@@ -399,7 +399,7 @@ csv_check check_csv(std::span<const unsigned char> text, csv_encoding encoding, 
     last_rows = 0;
     last_passed = false;
     std::string_view rest(reinterpret_cast<const char*>(text.data()), text.size());
-    if (encoding == csv_encoding::utf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+    if (encoding == csv_encoding::utf8 && rest.starts_with(utf8_byte_order_mark)) rest.remove_prefix(byte_order_mark_size);
 
     csv_read_end end = read_csv_rows(rest, csv_row_sink{field_read, row_read, &state});
     if (end.syntax != csv_syntax::whole) {
@@ -417,7 +417,8 @@ csv_charset csv_charset_of(std::span<const unsigned char> text) {
         return text.size() >= mark.size() && std::equal(mark.begin(), mark.end(), text.begin());
     };
     if (starts_with({0xFF, 0xFE}) || starts_with({0xFE, 0xFF})) return csv_charset::utf16;
-    if (starts_with({0xEF, 0xBB, 0xBF})) return csv_charset::utf8;
+    if (std::string_view(reinterpret_cast<const char*>(text.data()), text.size()).starts_with(utf8_byte_order_mark))
+        return csv_charset::utf8;
     bool past_ascii = false;
     std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
     for (std::size_t at = 0; at < bytes.size();) {

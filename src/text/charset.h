@@ -14,6 +14,9 @@
 #include <span>
 #include <string_view>
 
+// The byte-order mark a UTF-8 text may begin with (U+FEFF), which names its character set and is no part of it.
+constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
 // A byte that continues a UTF-8 character (10xxxxxx), never one that begins it.
 constexpr bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 

@@ -28,6 +28,10 @@ constexpr int gbk_code_index(unsigned char lead, unsigned char trail) {
 // digit. A digit behind a lead byte begins one; GBK has none of them.
 constexpr bool begins_gb18030_four_bytes(int second) { return second >= '0' && second <= '9'; }
 
+// The GBK bytes a typed character takes: ASCII one, any other two (the most it can take in GBK, so that a
+// line never holds more than its field).
+constexpr std::size_t gbk_width(wchar_t c) { return c < 0x80 ? 1 : 2; }
+
 // Bytes of a sequence that is no GBK character, skipped as one: a lead byte and a trail byte that together
 // name no character are one unknown character; a lead byte without a trail byte is one byte alone, so the
 // line end or letter behind it survives.

@@ -3,13 +3,11 @@
 #pragma once
 
 #include "console/platform.h"
+#include "text/gbk.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-// The GBK bytes a character takes.
-constexpr std::size_t gbk_width(wchar_t c) { return c < 0x80 ? 1 : 2; }
 
 enum class key_verdict { take, drop, refuse };
 

@@ -931,9 +931,9 @@ bool write_console_text(const char* bytes, std::size_t size, bool utf8) {
         write_text(bytes, size);
         return true;
     }
-    if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
-        bytes += 3;
-        size -= 3;
+    if (std::string_view(bytes, size).starts_with(utf8_byte_order_mark)) {
+        bytes += utf8_byte_order_mark.size();
+        size -= utf8_byte_order_mark.size();
     }
     constexpr std::size_t piece_capacity = 4096;
     wchar_t wide[piece_capacity];
