@@ -19,8 +19,9 @@ constexpr int status_done = 0;
 constexpr int status_refused = 1;  // bad rows, too many books, the catalogue busy or unreadable, a failed write
 constexpr int status_usage = 2;    // a missing file
 
-// The tool's name before its own lines.
-constexpr const char tool_speaker[] = "vandrel-csv：";
+// The tool's name before each line of its own, as a shell's tools say theirs.
+#define CSV_TOOL_LINE(text) "vandrel-csv：" text
+constexpr const char tool_speaker[] = CSV_TOOL_LINE("");
 
 // File names and option words as the user typed them, for messages.
 char shown_file[4096];
@@ -51,6 +52,10 @@ const char* write_failure_text(file_error error) {
     case file_error::missing_drive: return file_write_reason(error);
     default: return "无法写入";
     }
+}
+
+void say_standard_output_failed(file_error error) {
+    err_printf(CSV_TOOL_LINE("无法把CSV写到标准输出：%s。"), write_failure_text(error));
 }
 
 char shown_data_file[4096];
@@ -100,24 +105,24 @@ void leave_no_save_behind_on_signals() {
     // Saves replace the data file whole, so a read beside a running program sees one save or the next.
     // A data file named on the command line must be there: a mistyped name is no empty catalogue.
     if (chosen.data_file != nullptr && read_whole_file(data_file_path(), {}).error == file_error::missing) {
-        err_printf("vandrel-csv：找不到数据文件 %s；没有导出任何图书。", shown(data_file_path(), shown_data_file));
+        err_printf(CSV_TOOL_LINE("找不到数据文件 %s；没有导出任何图书。"), shown(data_file_path(), shown_data_file));
         finish(status_refused);
     }
     leave_no_save_behind_on_signals();
     load_or_finish();
     csv_text text = export_csv(chosen.encoding, chosen.byte_order_mark);
     if (text.replaced_texts > 0)
-        err_printf("vandrel-csv：有%d项文字含有不是GBK的字节，这些字节写成了“?”。", text.replaced_texts);
+        err_printf(CSV_TOOL_LINE("有%d项文字含有不是GBK的字节，这些字节写成了“?”。"), text.replaced_texts);
     if (is_standard_stream(chosen.file)) {
         // A console that shows characters shows the CSV's, whatever its character set; elsewhere the bytes go.
         if (out_text_to_console(text.bytes, chosen.encoding == csv_encoding::utf8)) {
             if (out_all_written()) finish(status_done);
-            err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(file_error::other));
+            say_standard_output_failed(file_error::other);
             finish(status_refused);
         }
         file_error error = write_standard_output(text.bytes);
         if (error != file_error::none) {
-            err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(error));
+            say_standard_output_failed(error);
             finish(status_refused);
         }
         finish(status_done);
@@ -219,7 +224,7 @@ csv_encoding encoding_or_finish(const csv_request& chosen, std::span<const unsig
     const char* file = from_standard_input ? standard_input_name : file_shown(chosen.file);
     whole_file_read read = read_whole_input(from_standard_input ? nullptr : chosen.file, import_text);
     if (read.error == file_error::missing) {
-        err_printf("vandrel-csv：找不到文件 %s", file);
+        err_printf(CSV_TOOL_LINE("找不到文件 %s"), file);
         finish(status_usage);
     }
     if (read.error == file_error::too_large) {
@@ -233,7 +238,7 @@ csv_encoding encoding_or_finish(const csv_request& chosen, std::span<const unsig
         finish(status_refused);
     }
     if (read.error != file_error::none) {
-        err_printf("vandrel-csv：无法读取文件 %s：%s", file, file_read_reason(read.error));
+        err_printf(CSV_TOOL_LINE("无法读取文件 %s：%s"), file, file_read_reason(read.error));
         finish(status_usage);
     }
 
@@ -269,7 +274,7 @@ csv_encoding encoding_or_finish(const csv_request& chosen, std::span<const unsig
     take_checked_books(chosen.replace);
     file_error error = save_catalogue(count);
     if (error != file_error::none) {
-        err_printf("vandrel-csv：保存失败：%s；数据文件没有改变。", write_failure_text(error));
+        err_printf(CSV_TOOL_LINE("保存失败：%s；数据文件没有改变。"), write_failure_text(error));
         finish(status_refused);
     }
     if (check.skipped_rows > 0)
@@ -287,7 +292,7 @@ char find_text[4096];
 // As export reads the catalogue: without the lock, a save being whole or not yet made.
 [[noreturn]] void find_books(const csv_request& chosen) {
     if (chosen.data_file != nullptr && read_whole_file(data_file_path(), {}).error == file_error::missing) {
-        err_printf("vandrel-csv：找不到数据文件 %s。", shown(data_file_path(), shown_data_file));
+        err_printf(CSV_TOOL_LINE("找不到数据文件 %s。"), shown(data_file_path(), shown_data_file));
         finish(status_usage);
     }
     load_or_finish();
@@ -296,11 +301,11 @@ char find_text[4096];
     bool as_table = text_to_terminal() && !chosen.encoding_given && !chosen.byte_order_mark;
     lookup_outcome found = show_found_books(text, chosen.encoding, chosen.byte_order_mark, as_table, out_columns());
     if (found.error != file_error::none) {
-        err_printf("vandrel-csv：无法把CSV写到标准输出：%s。", write_failure_text(found.error));
+        say_standard_output_failed(found.error);
         finish(status_refused);
     }
     if (found.books > 0) finish(status_done);
-    err_printf("vandrel-csv：没有找到与“%s”相符的图书。", file_shown(chosen.file));
+    err_printf(CSV_TOOL_LINE("没有找到与“%s”相符的图书。"), file_shown(chosen.file));
     finish(status_refused);
 }
 
