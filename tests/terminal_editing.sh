@@ -88,6 +88,13 @@ expected_field() {
     esac
 }
 
+# Back at the menu in pane $1, key 8 and the farewell: the program ends, its status in $dir/status.
+leave_at_menu() {
+    await_text "$1" "$menu_item" 100 || { fail "the menu did not come back"; return 1; }
+    send_keys "$1" 8
+    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return 1; }
+}
+
 # vandrel in a pane under a job-control shell, tall enough for every book of a table, in a UTF-8 (utf8)
 # or a GBK (gbk) terminal.
 start_tall() { start_program --stoppable "$1" "$2" 120x300; }
@@ -250,9 +257,7 @@ stop_and_resize() {
         await_rows "$run" "${prompts[f]}" 2 || fail "prompt ${prompts[f]} did not come"
         send_keys "$run" "t:${defaults[f]}" Enter
     done
-    await_text "$run" "$menu_item" 100 || fail "the menu did not come back"
-    send_keys "$run" 8
-    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    leave_at_menu "$run" || return
     [[ $(stored_field "$dir/bookinformation" 1 1) == "$(expected_field 1 红X楼梦)" ]] ||
         fail "the line typed across the stop is not stored whole"
     [[ $(stored_field "$dir/bookinformation" 2 1) == "$(expected_field 1 一二三四五六七八九十)" ]] ||
@@ -325,9 +330,7 @@ line_at_its_limit() {
         await_text "$run" "${prompts[f]}" || { fail "prompt ${prompts[f]} did not come after the long line"; return; }
         send_keys "$run" "t:${defaults[f]}" Enter
     done
-    await_text "$run" "$menu_item" 100 || { fail "the menu did not come back"; return; }
-    send_keys "$run" 8
-    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    leave_at_menu "$run" || return
     [[ $(stored_field "$dir/bookinformation" 1 3) == 123 ]] ||
         fail "the class number stored is $(stored_field "$dir/bookinformation" 1 3), not the 123 the full line shows"
     check_no_sanitizer_report "$dir"
@@ -522,9 +525,7 @@ narrow_window() {
         await_text "$run" "${prompts[f]: -2}" || { fail "prompt ${prompts[f]} did not come"; return; }
         send_keys "$run" "t:${defaults[f]}" Enter
     done
-    await_text "$run" "$menu_item" 100 || { fail "the menu did not come back"; return; }
-    send_keys "$run" 8
-    await_file "$dir/status" 100 || { fail "the farewell did not end the program"; return; }
+    leave_at_menu "$run" || return
     [[ $(cat "$dir/status") == 0 ]] || fail "the program ended with status $(cat "$dir/status")"
     local -a stored=("" 一二三甲五六七八九十 bXcdefghijklmnopqrstu 7 人民书局 "${defaults[5]}" "${defaults[6]}")
     for f in 1 2 3 4 5 6; do
