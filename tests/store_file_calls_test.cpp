@@ -155,6 +155,8 @@ TEST_F(FileCalls, AReadErrorStopsTheProgramBeforeItsWelcome) {
         EXPECT_EQ(test_console::error_output(), "无法读取数据文件 bookinformation：读取时出错，程序结束。\n");
         EXPECT_EQ(test_console::output(), "");
         EXPECT_EQ(count, 0) << "nothing of a file read in part is taken";
+        EXPECT_EQ(info[1].list_number, 0) << "no slot keeps a record of it";
+        EXPECT_EQ(info[1].book_name[0], '\0');
         EXPECT_EQ(read_file_bytes("bookinformation"), old_content + old_content + old_content);
     }
 }

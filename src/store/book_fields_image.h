@@ -38,7 +38,9 @@ inline void put_text(unsigned char* out, const char (&field)[text_field_size]) {
 // A text without a terminating zero is cut to 21 bytes, so no later read runs past its field.
 inline void get_text(const unsigned char* in, char (&field)[text_field_size]) {
     std::memcpy(field, in, text_field_size);
-    if (std::memchr(field, '\0', text_field_size) == nullptr) field[text_field_size - 1] = '\0';
+    // A zero in the last byte ends the text wherever it ends: only a text that fills its field is searched.
+    if (field[text_field_size - 1] != '\0' && std::memchr(field, '\0', text_field_size) == nullptr)
+        field[text_field_size - 1] = '\0';
 }
 
 }  // namespace image_bytes
