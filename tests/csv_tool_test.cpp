@@ -113,10 +113,12 @@ TEST_F(csv_tool_test, ExportInGbkWritesTheStoredBytesAndTheBomOnlyWhenAsked) {
 
 // Files that other programs wrote may hold texts a dialogue never lets through; the CSV keeps them whole.
 TEST_F(csv_tool_test, ExportQuotesFieldsThatHoldCommasQuotesOrLineEnds) {
-    write("bookinformation", images({record("a,b", "say\"hi\"", 1, "two\r\nlines", " padded", 2)}));
+    write("bookinformation", images({record("a,b", "say\"hi\"", 1, "two\r\nlines", " padded", 2),
+                                     record("end ", "plain", 3, "cr\ronly", "lf\nonly", 4)}));
     program_run run = csv({"export"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, header_utf8() + "\"a,b\",\"say\"\"hi\"\"\",1,\"two\r\nlines\",\" padded\",2\r\n");
+    EXPECT_EQ(run.output, header_utf8() + "\"a,b\",\"say\"\"hi\"\"\",1,\"two\r\nlines\",\" padded\",2\r\n" +
+                              "\"end \",plain,3,\"cr\ronly\",\"lf\nonly\",4\r\n");
 }
 
 // The longest forms a text can take once written: 21 quotes, each doubled, and bytes 0x80, each the euro

@@ -51,8 +51,10 @@ struct csv_writer {
     // too, for readers that would trim it.
     static bool needs_quotes(std::string_view field) {
         if (field.empty()) return false;
-        return field.find_first_of(",\"\r\n") != std::string_view::npos || field.front() == ' ' ||
-               field.back() == ' ';
+        // One pass over the bytes: the library's find_first_of searches the four for every byte.
+        bool special = std::any_of(field.begin(), field.end(),
+                                   [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+        return special || field.front() == ' ' || field.back() == ' ';
     }
 
     void text(std::string_view gbk) {
