@@ -4,7 +4,8 @@
 # row wrapped, a listing of 30 and of 999 books pages a window-full at a time without leaving out or
 # repeating a line, Esc (and Ctrl-D on an empty line) leads back to the menu from every dialogue with the
 # books accepted kept, the password takes Backspace and the Enter after its sixth key, the up key walks
-# the texts of the same kind of prompt, and a dumb terminal gets no escape byte at all.
+# the texts of the same kind of prompt, and a dumb terminal gets no escape byte at all, while one described
+# only in the last folder of TERMINFO_DIRS gets its colours.
 set -u
 program=$(realpath "$1")
 csv_tool=$(realpath "$2")
@@ -261,6 +262,29 @@ sleep 0.5
 [[ -s $work/$case_name/bytes ]] || fail "nothing was recorded of the dumb terminal"
 if grep -q $'\x1b' "$work/$case_name/bytes"; then
     fail "escape bytes went to a dumb terminal: $(grep -ao $'\x1b.\{0,6\}' "$work/$case_name/bytes" | head -5 | od -c | head -5)"
+fi
+
+# A terminal whose description is only in the last folder TERMINFO_DIRS names is no dumb one: it gets its
+# colours.
+case_name=described_last
+entry=$(ls /etc/terminfo/s/screen /lib/terminfo/s/screen /usr/share/terminfo/s/screen /usr/lib/terminfo/s/screen 2>/dev/null | head -1)
+if [[ -n $entry ]]; then
+    make_catalogue "$work/$case_name" 3
+    mkdir -p "$work/described/v"
+    cp "$entry" "$work/described/v/vandrel-pane"
+    start_program "$case_name" utf8 80x24 TERM=vandrel-pane "TERMINFO_DIRS=$work/nowhere:$work/described"
+    tm pipe-pane -o -t "$case_name" "cat > '$work/$case_name/bytes'"
+    log_in "$case_name"
+    send_keys "$case_name" 2
+    await_text "$case_name" "请按任意键继续" 50 || fail "the listing of a terminal described in the last folder did not come"
+    send_keys "$case_name" k
+    sleep 0.5
+    end_program "$case_name"
+    sleep 0.5
+    grep -q $'\x1b\[' "$work/$case_name/bytes" ||
+        fail "a terminal described in the last folder of TERMINFO_DIRS was taken as a dumb one"
+else
+    echo "no terminfo entry of screen: a terminal described in the last folder of TERMINFO_DIRS is not checked"
 fi
 
 finish "terminal first minute"

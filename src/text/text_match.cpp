@@ -56,7 +56,7 @@ bool letters_from(std::string_view text, std::size_t at, std::string_view letter
 bool text_contains(std::string_view text, std::string_view part) {
     if (part.empty()) return false;
     for (std::size_t at = 0; at + part.size() <= text.size(); at += character_size(text, at))
-        if (text.substr(at, part.size()) == part) return true;
+        if (std::string_view(text.data() + at, part.size()) == part) return true;
     return false;
 }
 

@@ -54,16 +54,19 @@ void find_completions(const completion_source& source, std::string_view typed, s
 std::string_view common_extension(const completion_matches& matches, std::size_t typed_size) {
     if (matches.count == 0) return {};
     std::string_view first = matches.texts[0];
+    // Every match begins with what was typed: one shorter (none is) has nothing to add.
+    if (typed_size > first.size()) return {};
     std::size_t shared = typed_size;
     while (shared < first.size()) {
         std::size_t next = character_end(first, shared);
-        std::string_view character = first.substr(shared, next - shared);
-        bool all = std::all_of(matches.texts + 1, matches.texts + matches.count,
-                               [&](std::string_view other) { return other.substr(shared, character.size()) == character; });
+        std::string_view character(first.data() + shared, next - shared);
+        bool all = std::all_of(matches.texts + 1, matches.texts + matches.count, [&](std::string_view other) {
+            return other.size() >= next && std::string_view(other.data() + shared, next - shared) == character;
+        });
         if (!all) break;
         shared = next;
     }
-    return first.substr(typed_size, shared - typed_size);
+    return std::string_view(first.data() + typed_size, shared - typed_size);
 }
 
 completion_step complete_typed(const completion_matches& matches, std::string_view typed) {

@@ -679,7 +679,8 @@ bool terminfo_describes(const char* name) {
         std::size_t colon = rest.find(':');
         std::string_view folder = rest.substr(0, colon);
         if (!folder.empty() && holds(folder)) return true;
-        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        if (colon == std::string_view::npos) rest = {};
+        else rest.remove_prefix(colon + 1);
     }
     for (const char* folder : standard)
         if (holds(folder)) return true;
