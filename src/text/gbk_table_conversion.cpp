@@ -29,17 +29,19 @@ void make_gbk_forms() {
     gbk_forms_made = true;
 }
 
-// One regular character: the input bytes it takes (0 when the bytes there begin none) and its form in the
-// target character set.
+// One regular character: the input bytes it takes (0 when the bytes there begin none) and the length of its
+// form in the target character set.
 struct regular_character {
     std::size_t width = 0;
-    char form[3] = {};
     std::size_t length = 0;
 };
 
+// The most bytes one character's form takes, in either direction.
+constexpr std::size_t longest_form = 3;
+
 // What of a text converts regularly, either way: ASCII, the same bytes in GBK and in UTF-8 (the screens'
-// blanks, tabs and rules), is copied as it is; any other character is what `convert_one` makes
-// of the bytes it begins with.
+// blanks, tabs and rules), is copied as it is; any other character is what `convert_one` writes of the
+// bytes it begins with, straight into the output while there is room for the longest form.
 template <typename ConvertOne>
 regular_conversion convert_regular(const char* in, std::size_t size, char* out, std::size_t room, ConvertOne convert_one) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
@@ -50,14 +52,17 @@ regular_conversion convert_regular(const char* in, std::size_t size, char* out, 
             // ASCII is copied as it is, byte by byte: between two Chinese characters it comes in runs
             // too short to be worth a call.
             if (written == room) return {at, written, true};
-            out[written++] = static_cast<char>(bytes[at]);
-            ++at;
+            out[written++] = static_cast<char>(bytes[at++]);
             continue;
         }
-        regular_character character = convert_one(bytes + at, size - at);
+        char spare[longest_form];
+        bool roomy = room - written >= longest_form;
+        regular_character character = convert_one(bytes + at, size - at, roomy ? out + written : spare);
         if (character.width == 0) break;
-        if (room - written < character.length) return {at, written, true};
-        std::memcpy(out + written, character.form, character.length);
+        if (!roomy) {
+            if (room - written < character.length) return {at, written, true};
+            std::memcpy(out + written, spare, character.length);
+        }
         written += character.length;
         at += character.width;
     }
@@ -73,26 +78,25 @@ std::uint16_t gbk_form_of(char32_t character) {
 }
 
 regular_conversion gbk_to_utf8_regular(const char* in, std::size_t size, char* out, std::size_t room) {
-    return convert_regular(in, size, out, room, [](const unsigned char* at, std::size_t left) {
-        regular_character converted;
+    return convert_regular(in, size, out, room, [](const unsigned char* at, std::size_t left, char* form) {
         bool pair = is_gbk_lead(at[0]) && left > 1;
         char32_t character = pair ? gbk_pair_character(at[0], at[1]) : gbk_single_characters[at[0] - 0x80];
-        if (character == 0) return converted;
-        converted.width = pair ? 2 : 1;
+        std::size_t width = pair ? 2 : 1;
+        if (character == 0) return regular_character{};
         if (character < 0x800) {
-            converted.form[converted.length++] = static_cast<char>(0xC0 | character >> 6);
-        } else {
-            converted.form[converted.length++] = static_cast<char>(0xE0 | character >> 12);
-            converted.form[converted.length++] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+            form[0] = static_cast<char>(0xC0 | character >> 6);
+            form[1] = static_cast<char>(0x80 | (character & 0x3F));
+            return regular_character{width, 2};
         }
-        converted.form[converted.length++] = static_cast<char>(0x80 | (character & 0x3F));
-        return converted;
+        form[0] = static_cast<char>(0xE0 | character >> 12);
+        form[1] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+        form[2] = static_cast<char>(0x80 | (character & 0x3F));
+        return regular_character{width, 3};
     });
 }
 
 regular_conversion utf8_to_gbk_regular(const char* in, std::size_t size, char* out, std::size_t room) {
-    return convert_regular(in, size, out, room, [](const unsigned char* at, std::size_t left) {
-        regular_character converted;
+    return convert_regular(in, size, out, room, [](const unsigned char* at, std::size_t left, char* form) {
         // Only well-formed two- and three-byte characters are regular: GBK has none past U+FFFF.
         std::size_t width = well_formed_utf8_size(std::string_view(reinterpret_cast<const char*>(at), left));
         char32_t character;
@@ -101,12 +105,15 @@ regular_conversion utf8_to_gbk_regular(const char* in, std::size_t size, char* o
         else if (width == 3)
             character = static_cast<char32_t>(at[0] & 0x0F) << 12 | static_cast<char32_t>(at[1] & 0x3F) << 6 | (at[2] & 0x3F);
         else
-            return converted;
-        std::uint16_t form = gbk_form_of(character);
-        if (form == 0) return converted;
-        converted.width = width;
-        if (form >= 0x100) converted.form[converted.length++] = static_cast<char>(form >> 8);
-        converted.form[converted.length++] = static_cast<char>(form & 0xFF);
-        return converted;
+            return regular_character{};
+        std::uint16_t gbk = gbk_form_of(character);
+        if (gbk == 0) return regular_character{};
+        if (gbk < 0x100) {
+            form[0] = static_cast<char>(gbk);
+            return regular_character{width, 1};
+        }
+        form[0] = static_cast<char>(gbk >> 8);
+        form[1] = static_cast<char>(gbk & 0xFF);
+        return regular_character{width, 2};
     });
 }
