@@ -30,7 +30,7 @@ read_result read_price(double& price) {
     return read_result::ok;
 }
 
-void show_text_line(const char* label, std::string_view text) {
+void show_text_line(std::string_view label, std::string_view text) {
     out_text(label);
     out_stored_text(text);
     out_putchar('\n');

@@ -72,7 +72,7 @@ bool read_book(Book& book, const book_completions& completions = {}) {
 enum class class_number_format { plain, four_digits };
 
 // A label, the stored text (shown harmlessly, see out_stored_text) and a line end.
-void show_text_line(const char* label, std::string_view text);
+void show_text_line(std::string_view label, std::string_view text);
 
 // The record display block: the six lines of one book, one empty line after the last.
 template <typename Book>
