@@ -2,8 +2,9 @@
 // same run: start, list and end (ostrel: key 2, a key for the pause, key 8); vandrel-csv export into a
 // pipe against `sqlite3 -csv`; and the resident memory at the menu against the sqlite3 shell's at its
 // prompt. Each round runs both commands one after the other, so that the machine's load falls on both
-// alike; the counters are the medians of the rounds and their ratio. Every process gets the same
-// preloaded shim that takes the pauses out, the UTF-8 locale, and its output through a pipe.
+// alike; the counters are the medians of the rounds, their ratio, and the median of the rounds' ratios.
+// Every process gets the same preloaded shim that takes the pauses out, the UTF-8 locale, and its output
+// through a pipe.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -118,6 +119,11 @@ void compare(benchmark::State& state, command ours, command theirs) {
     state.counters["ours_ms"] = median(our_times) * 1e3;
     state.counters["sqlite3_ms"] = median(their_times) * 1e3;
     state.counters["ratio"] = median(our_times) / median(their_times);
+    // Each round's two runs side by side: the load of the moment falls on both, so the median of the
+    // rounds' ratios follows a machine whose load drifts during the run better than the ratio of medians.
+    std::vector<double> round_ratios;
+    for (std::size_t k = 0; k < our_times.size(); ++k) round_ratios.push_back(our_times[k] / their_times[k]);
+    state.counters["paired_ratio"] = median(round_ratios);
     state.counters["our_bytes"] = static_cast<double>(our_bytes);
     state.counters["their_bytes"] = static_cast<double>(their_bytes);
 }
@@ -132,13 +138,13 @@ void ListAndEnd999(benchmark::State& state) {
     compare(state, {{OSTREL_PROGRAM}, "2x8"},
             sqlite3({"books.db", "select * from books order by 3;"}));
 }
-BENCHMARK(ListAndEnd999)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListAndEnd999)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 void ExportIntoPipe999(benchmark::State& state) {
     compare(state, {{VANDREL_CSV_PROGRAM, "export", "-"}, ""},
             sqlite3({"-csv", "-header", "books.db", "select * from books;"}));
 }
-BENCHMARK(ExportIntoPipe999)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportIntoPipe999)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 // The resident set, in kB, once the process waits for its first input.
 long resident_kb_waiting(command what, int waiting_syscall) {
