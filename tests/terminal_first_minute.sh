@@ -248,17 +248,25 @@ done
 
 # --- a dumb terminal --------------------------------------------------------------------------------------------------
 
+# Logs in, lists the books and leaves, the pane's bytes recorded in the case's folder. $1 the case, $2 what
+# fails when the listing does not come, then the settings the program runs with.
+list_recorded() {
+    local name=$1 missing=$2
+    shift 2
+    make_catalogue "$work/$name" 3
+    start_program "$name" utf8 80x24 "$@"
+    tm pipe-pane -o -t "$name" "cat > '$work/$name/bytes'"
+    log_in "$name"
+    send_keys "$name" 2
+    await_text "$name" "请按任意键继续" 50 || fail "$missing"
+    send_keys "$name" k
+    sleep 0.5
+    end_program "$name"
+    sleep 0.5
+}
+
 case_name=dumb
-make_catalogue "$work/$case_name" 3
-start_program "$case_name" utf8 80x24 TERM=dumb
-tm pipe-pane -o -t "$case_name" "cat > '$work/$case_name/bytes'"
-log_in "$case_name"
-send_keys "$case_name" 2
-await_text "$case_name" "请按任意键继续" 50 || fail "the dumb terminal's listing did not come"
-send_keys "$case_name" k
-sleep 0.5
-end_program "$case_name"
-sleep 0.5
+list_recorded "$case_name" "the dumb terminal's listing did not come" TERM=dumb
 [[ -s $work/$case_name/bytes ]] || fail "nothing was recorded of the dumb terminal"
 if grep -q $'\x1b' "$work/$case_name/bytes"; then
     fail "escape bytes went to a dumb terminal: $(grep -ao $'\x1b.\{0,6\}' "$work/$case_name/bytes" | head -5 | od -c | head -5)"
@@ -269,18 +277,10 @@ fi
 case_name=described_last
 entry=$(ls /etc/terminfo/s/screen /lib/terminfo/s/screen /usr/share/terminfo/s/screen /usr/lib/terminfo/s/screen 2>/dev/null | head -1)
 if [[ -n $entry ]]; then
-    make_catalogue "$work/$case_name" 3
     mkdir -p "$work/described/v"
     cp "$entry" "$work/described/v/vandrel-pane"
-    start_program "$case_name" utf8 80x24 TERM=vandrel-pane "TERMINFO_DIRS=$work/nowhere:$work/described"
-    tm pipe-pane -o -t "$case_name" "cat > '$work/$case_name/bytes'"
-    log_in "$case_name"
-    send_keys "$case_name" 2
-    await_text "$case_name" "请按任意键继续" 50 || fail "the listing of a terminal described in the last folder did not come"
-    send_keys "$case_name" k
-    sleep 0.5
-    end_program "$case_name"
-    sleep 0.5
+    list_recorded "$case_name" "the listing of a terminal described in the last folder did not come" \
+        TERM=vandrel-pane "TERMINFO_DIRS=$work/nowhere:$work/described"
     grep -q $'\x1b\[' "$work/$case_name/bytes" ||
         fail "a terminal described in the last folder of TERMINFO_DIRS was taken as a dumb one"
 else
