@@ -30,11 +30,12 @@ std::span<unsigned char> table_bytes() {
     return {reinterpret_cast<unsigned char*>(&info[1]), static_cast<std::size_t>(table_capacity()) * record_image_size};
 }
 
-// Each record read into its slot, made the book it stores: the image copied out, then decoded back in.
-void decode_in_place(std::size_t records) {
+// Slots 1 to `records` made the books that the records read at `images` store, each record's image copied
+// out first: the images may be the slots themselves.
+void decode_records(const unsigned char* images, std::size_t records) {
     for (std::size_t k = 0; k < records; ++k) {
         unsigned char image[record_image_size];
-        std::memcpy(image, &info[k + 1], record_image_size);
+        std::memcpy(image, images + k * record_image_size, record_image_size);
         decode_record(const_record_image(image, record_image_size), info[k + 1]);
     }
 }
@@ -59,13 +60,9 @@ catalogue_load load_catalogue() {
     std::size_t records = file.size / record_image_size;
     // A smaller table than the file's holds none of it: refused whole, never cut.
     if (records > static_cast<std::size_t>(table_capacity())) return {file_error::too_large, records};
-    if (in_slots) {
+    if (in_slots)
         std::memset(slots.data() + records * record_image_size, 0, file.size % record_image_size);  // a partial record
-        decode_in_place(records);
-    } else {
-        for (std::size_t k = 0; k < records; ++k)
-            decode_record(const_record_image(file_image + k * record_image_size, record_image_size), info[k + 1]);
-    }
+    decode_records(in_slots ? slots.data() : file_image, records);
     count = static_cast<int>(records);
     return {file_error::none, records};
 }
