@@ -123,7 +123,7 @@ std::string mixed_text(std::mt19937& random, bool gbk) {
                                               "\xED\xA0\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xF0\x9F\x98\x80",
                                               "\xE4\xB8", "\x80", "\xFF", "\xEA\xB0\x80", "\xEF\xBF\xBD", "\xC2\x80"};
     std::string text;
-    std::size_t pieces = random() % 12;
+    std::size_t pieces = random() % 24;  // runs of ASCII longer than a word too
     for (std::size_t k = 0; k < pieces; ++k) {
         // Mostly regular text, as the programs' texts are.
         std::size_t pick = random() % 4 == 0 ? random() % (gbk ? std::size(gbk_pieces) : std::size(utf8_pieces)) : random() % 4;
@@ -139,10 +139,16 @@ TEST(GbkTable, WholeTextsConvertAsIconvConvertsThemInOneCall) {
         std::string text = mixed_text(random, from_gbk);
         std::size_t room = random() % (3 * text.size() + 2);
         iconv_result expected = by_iconv(from_gbk ? "UTF-8" : "GBK", from_gbk ? "GBK" : "UTF-8", text, room);
-        std::vector<char> buffer(room + 1);
+        // The text alone in its memory, so that a read past its end is caught (under AddressSanitizer), and a
+        // byte past the room that must stay as it is.
+        std::vector<char> input(text.begin(), text.end());
+        std::string_view in(input.data(), input.size());
+        constexpr char untouched = '\x5A';
+        std::vector<char> buffer(room + 1, untouched);
         std::span<char> out(buffer.data(), room);
-        text_conversion got = from_gbk ? utf8_from_gbk(text, out) : gbk_from_utf8(text, out);
+        text_conversion got = from_gbk ? utf8_from_gbk(in, out) : gbk_from_utf8(in, out);
         ASSERT_EQ(std::string(out.data(), got.size), expected.out) << round;
+        ASSERT_EQ(buffer[room], untouched) << round << " written past a room of " << room;
         charset_fault fault = expected.error == 0      ? charset_fault::none
                               : expected.error == E2BIG ? charset_fault::no_room
                                                         : charset_fault::invalid_source;

@@ -65,7 +65,7 @@ enum class charset_fault {
 };
 
 struct text_conversion {
-    std::size_t size = 0;  // bytes written to the output
+    std::size_t size = 0;  // bytes of the text in the output; the output past them may be written too
     charset_fault fault = charset_fault::none;
     char32_t character = 0;  // unrepresentable: the character without a form in the target
 };
@@ -94,7 +94,8 @@ void gbk_to_utf8(const char* bytes, std::size_t size, void (*sink)(const char*, 
 
 // Converts typed UTF-8 to GBK into out[0, room). GBK is never longer, so room for `size` bytes holds it
 // all; with less room the conversion stops where the room ends. A character cut off at the end gives one
-// '?' for each of its bytes, as any broken sequence does. Returns the bytes written.
+// '?' for each of its bytes, as any broken sequence does. Returns the bytes of the text; out[0, room) past
+// them may be written too.
 std::size_t utf8_to_gbk(const char* in, std::size_t size, char* out, std::size_t room);
 
 // Where a piece of typed UTF-8 may end, so that every piece converts as it would within the whole text:

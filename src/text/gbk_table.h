@@ -34,7 +34,8 @@ std::uint16_t gbk_form_of(char32_t character);
 // What of a text converts regularly: each character in the table, whole, with room for it. A conversion
 // stops at the end of the input, at a character that does not fit the room (`out_full`), or at the first
 // byte that is not the start of a regular character (a byte that is no GBK, a broken or cut-off UTF-8
-// sequence, a character GBK lacks), which the caller decides.
+// sequence, a character GBK lacks), which the caller decides. The room past what it reports written may
+// have been written too.
 struct regular_conversion {
     std::size_t in_used;
     std::size_t out_used;

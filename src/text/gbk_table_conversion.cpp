@@ -3,6 +3,7 @@
 #include "text/charset.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -39,32 +40,52 @@ struct regular_character {
 // The most bytes one character's form takes, in either direction.
 constexpr std::size_t longest_form = 3;
 
-// What of a text converts regularly, either way: ASCII, the same bytes in GBK and in UTF-8 (the screens'
-// blanks, tabs and rules), is copied as it is; any other character is what `convert_one` writes of the
-// bytes it begins with, straight into the output while there is room for the longest form.
+// ASCII bytes taken a word at a time: the same bytes in GBK and in UTF-8 (the screens' blanks, tabs and
+// rules, the digits), between two Chinese characters in runs of a few.
+constexpr std::size_t ascii_word = sizeof(std::uint64_t);
+constexpr std::uint64_t high_bits = 0x8080808080808080u;
+
+// What of a text converts regularly, either way: ASCII is copied as it is; any other character is what
+// `convert_one` writes of the bytes it begins with, straight into the output while there is room for the
+// longest form. Where a word of input and of room is left, the ASCII before the next other character is
+// copied as one word, so that the end of each short run costs no mispredicted branch: the word's bytes
+// past that run land where the next character's form goes, and may be left past what is reported written.
 template <typename ConvertOne>
 regular_conversion convert_regular(const char* in, std::size_t size, char* out, std::size_t room, ConvertOne convert_one) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     std::size_t at = 0;
     std::size_t written = 0;
     while (at < size) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (size - at >= ascii_word && room - written >= ascii_word) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes + at, ascii_word);
+                std::memcpy(out + written, &word, ascii_word);
+                std::uint64_t others = word & high_bits;
+                std::size_t ascii = others == 0 ? ascii_word : static_cast<std::size_t>(std::countr_zero(others)) / 8;
+                at += ascii;
+                written += ascii;
+                if (ascii == ascii_word) continue;
+            }
+        }
         if (bytes[at] < 0x80) {
-            // ASCII is copied as it is, byte by byte: between two Chinese characters it comes in runs
-            // too short to be worth a call.
             if (written == room) return {at, written, true};
             out[written++] = static_cast<char>(bytes[at++]);
             continue;
         }
-        char spare[longest_form];
-        bool roomy = room - written >= longest_form;
-        regular_character character = convert_one(bytes + at, size - at, roomy ? out + written : spare);
-        if (character.width == 0) break;
-        if (!roomy) {
-            if (room - written < character.length) return {at, written, true};
-            std::memcpy(out + written, spare, character.length);
-        }
-        written += character.length;
-        at += character.width;
+        // Other characters come in runs too: the next is looked at before the next word.
+        do {
+            char spare[longest_form];
+            bool roomy = room - written >= longest_form;
+            regular_character character = convert_one(bytes + at, size - at, roomy ? out + written : spare);
+            if (character.width == 0) return {at, written, false};
+            if (!roomy) {
+                if (room - written < character.length) return {at, written, true};
+                std::memcpy(out + written, spare, character.length);
+            }
+            written += character.length;
+            at += character.width;
+        } while (at < size && bytes[at] >= 0x80);
     }
     return {at, written, false};
 }
