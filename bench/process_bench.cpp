@@ -1,10 +1,10 @@
 // Whole processes, as a user or a script runs them, against the sqlite3 shell on the same 999 rows in the
-// same run: start, list and end (ostrel: key 2, a key for the pause, key 8); vandrel-csv export into a
-// pipe against `sqlite3 -csv`; and the resident memory at the menu against the sqlite3 shell's at its
-// prompt. Each round runs both commands one after the other, so that the machine's load falls on both
-// alike; the counters are the medians of the rounds, their ratio, and the median of the rounds' ratios.
-// Every process gets the same preloaded shim that takes the pauses out, the UTF-8 locale, and its output
-// through a pipe.
+// same run: start, list and end (ostrel: key 2, a key for the pause, key 8), and that listing's floor, a
+// process that does no more than its input and output; vandrel-csv export into a pipe against
+// `sqlite3 -csv`; and the resident memory at the menu against the sqlite3 shell's at its prompt. Each round
+// runs both commands one after the other, so that the machine's load falls on both alike; the counters are
+// the medians of the rounds, their ratio, and the median of the rounds' ratios. Every process gets the same
+// preloaded shim that takes the pauses out, the UTF-8 locale, and its output through a pipe.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -141,6 +141,19 @@ void ListAndEnd999(benchmark::State& state) {
             sqlite3({"books.db", "select * from books order by 3;"}));
 }
 BENCHMARK(ListAndEnd999)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// The same listing's floor: a process that only starts, takes its character set, reads the data file and
+// writes as many bytes as ostrel's run in as many writes (21 of ostrel's 30 are the animations' steps,
+// each on the screen before its pause), against the same sqlite3 select.
+void ListingFloor999(benchmark::State& state) {
+    command listing{{OSTREL_PROGRAM}, "2x8"};
+    std::size_t listing_bytes = 0;
+    run_once(listing, listing_bytes);
+    constexpr int listing_writes = 30;
+    compare(state, {{LISTING_FLOOR_PROGRAM, std::to_string(listing_bytes), std::to_string(listing_writes)}, ""},
+            sqlite3({"books.db", "select * from books order by 3;"}));
+}
+BENCHMARK(ListingFloor999)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 void ExportIntoPipe999(benchmark::State& state) {
     compare(state, {{VANDREL_CSV_PROGRAM, "export", "-"}, ""},
