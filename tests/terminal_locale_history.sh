@@ -38,7 +38,7 @@ if to_menu; then
     tm send-keys -t "$case_name" q  # a redraw of the menu: one more clear
     sleep 0.3
     tm send-keys -t "$case_name" C-c
-    await_file "$dir/status" || fail "the program did not end"
+    await_file "$dir/status" || fail "the program did not end: $(still_running)"
     history=$(tm capture-pane -p -S - -E - -t "$case_name")
     for line in "shell line 1" "shell line 30"; do
         grep -qx "$line" <<<"$history" || fail "'$line' is gone from the terminal's history"
@@ -55,7 +55,7 @@ if await_text "$case_name" "欢" 100; then
     await_text "$case_name" "迎" 100 || fail "the welcome did not go on after the change of size"
     grep -qx "shell line 30" <<<"$shown" || fail "the change of size during the welcome wiped the shell's lines: $shown"
     to_menu && tm send-keys -t "$case_name" C-c
-    await_file "$dir/status" || fail "the program did not end"
+    await_file "$dir/status" || fail "the program did not end: $(still_running)"
 else
     fail "the welcome did not start"
 fi
@@ -76,7 +76,7 @@ for locale in none "LC_ALL=C" "LANG=POSIX" "LC_CTYPE=C"; do
         cmp -s <(head -c 22 "$dir/bookinformation" 2>/dev/null) <(gbk 红楼梦; head -c 16 /dev/zero) ||
             fail "the title is not stored as GBK: $(head -c 22 "$dir/bookinformation" 2>/dev/null | od -An -tx1)"
         tm send-keys -t "$case_name" C-c
-        await_file "$dir/status" || fail "the program did not end"
+        await_file "$dir/status" || fail "the program did not end: $(still_running)"
     fi
     check_no_sanitizer_report "$dir"
     tm kill-session -t "$case_name" 2>/dev/null
