@@ -52,11 +52,13 @@ send_keys() {
     done
 }
 
-# What a program that should have ended is doing: each of its processes' state, kernel wait and system
-# call, and the last lines of the case's pane, for the message of a case that failed.
+# What a program that should have ended is doing: each of its processes in the case's folder (others may
+# run the same program beside it), their state, kernel wait and system call, and the last lines of the
+# case's pane, for the message of a case that failed.
 still_running() {
     local pid
-    for pid in $(pgrep -f -- "^$program"); do
+    for pid in $(pgrep -f -- "^$program\$"); do
+        [[ -z ${dir:-} || $(readlink "/proc/$pid/cwd" 2>/dev/null) == "$(realpath "$dir")" ]] || continue
         echo "pid $pid: $(ps -o stat=,wchan:32= -p "$pid" 2>/dev/null) syscall $(cut -d' ' -f1 "/proc/$pid/syscall" 2>/dev/null)"
     done
     tm capture-pane -p -t "$case_name" 2>/dev/null | grep -v '^$' | tail -n 5
